@@ -1,0 +1,50 @@
+#pragma once
+// The scene: view settings and the doubly linked list of objects it owns,
+// selection, redraw and mouse dispatch.
+
+#include "geometry/rayobj.h"
+
+#include <functional>
+#include <map>
+
+class tView {
+public:
+  tView(TCanvas* Canvas, Scalar CenterY, Scalar CenterZ, Scalar Zoom, int Width, int Height);
+  ~tView();
+  tView(const tView&) = delete;
+  tView& operator=(const tView&) = delete;
+
+  void Redraw();
+  // Numbers and appends Obj (ownership passes to the scene), selects it unless it is an anamorphosis.
+  void AddObject(tRayObject* Obj);
+  // Removes first every object that uses Obj (an anamorphosis on it), then Obj itself.
+  void RemoveObject(tRayObject* Obj);
+  // Makes Obj the scene's anamorphosis; an earlier one is removed, so none outlives its objects.
+  void SetAnamorph(tRayObject* Obj);
+
+  void MouseDown(int X, int Y);
+  void MouseUp(int X, int Y);
+  void MouseMove(int X, int Y);
+
+  // Called just before an object is freed, so holders of references can drop them.
+  using RemovalListener = std::function<void(tRayObject*)>;
+  int AddRemovalListener(RemovalListener listener);
+  void RemoveRemovalListener(int handle);
+  // Called after every redraw (the desktop shows the canvas then).
+  std::function<void()> OnRedrawn;
+
+  tRayObject* Find(int Id) const;
+  int Count() const;
+
+  tViewOpt* ViewOpt;  // owned
+  int NextId = 0;
+  tRayObject* Selected = nullptr;
+  tRayObject* First = nullptr;
+  tRayObject* Anamorph = nullptr;
+
+private:
+  void Unlink(tRayObject* Obj);
+  void Announce(tRayObject* Obj);
+  std::map<int, RemovalListener> listeners_;
+  int nextListener_ = 0;
+};

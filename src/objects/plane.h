@@ -1,0 +1,29 @@
+#pragma once
+// The plane: the paper of a plane anamorphosis, or a flat mirror.
+
+#include "geometry/rayobj.h"
+#include "platform/properties.h"
+
+class tPlane : public tRayObject {
+public:
+  tPlane(tVector RefPoint, tVector Normal);
+  int Intersect(tRay Ray) override;
+  void GetNormal(tVector& N) override;
+  void Draw() override;
+  void DrawHandles() override;
+  bool HitTest(int X, int Y) override;
+  bool MouseAction(int X, int Y, int Phase) override;
+  void ShowProperties() override;
+  void PaperCoords(Scalar& U, Scalar& V) override;
+  void ApplyProperties();
+
+  tVector RefPoint;
+
+private:
+  // The trace line's slope k and offset s for Draw and HitTest; false when the
+  // plane cuts the view in no line that can be drawn.
+  bool Trace(Scalar& k, Scalar& s, bool& flat) const;
+};
+
+// The plane's properties window (TEbenenOpt).
+const FormSpec& EbenenOptForm();
