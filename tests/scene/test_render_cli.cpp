@@ -1,0 +1,120 @@
+#include "scene/Render.h"
+#include "scene/SceneFile.h"
+#include "scene_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+struct CliRun {
+  int code;
+  QString out;
+  QString err;
+};
+
+CliRun Render(const QStringList& args)
+{
+  QProcess p;
+  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  EXPECT_TRUE(p.waitForFinished(120000));
+  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class RenderCli : public SceneFixture {
+protected:
+  QString SceneFile()
+  {
+    CylinderScene(WritePicture(QStringLiteral("pic.bmp"), 24, 16));
+    const QString scene = Path(QStringLiteral("scene.json"));
+    SaveScene(*view, scene);
+    return scene;
+  }
+};
+
+// The command line paints exactly what the desktop's road to the print paints.
+TEST_F(RenderCli, PrintEqualsTheDesktopPrintForEveryPainter)
+{
+  const QString scene = SceneFile();
+  auto& a = static_cast<tAnamorph&>(*view->Anamorph);
+  a.Calculate();
+  for (int painter = 0; painter < 3; ++painter) {
+    const QString out = Path(QStringLiteral("print%1.bmp").arg(painter));
+    const CliRun r = Render({scene, QStringLiteral("-o"), out, QStringLiteral("--painter"),
+                          QString::fromLatin1(PainterNames[painter]), QStringLiteral("--dpi"), QStringLiteral("150")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const std::unique_ptr<tPainter> expected = PaintPrint(a, painter, 150);
+    TBitmap got;
+    got.LoadFromFile(out);
+    ASSERT_EQ(got.Width(), expected->Bitmap->Width());
+    ASSERT_EQ(got.Height(), expected->Bitmap->Height());
+    EXPECT_TRUE(got.Image() == expected->Bitmap->Image()) << PainterNames[painter];
+    EXPECT_NEAR(got.PixelsPerCm(), 150 * 0.3937007874, 0.01) << "true size when printed";
+    QString size = SizeMessage(*expected);
+    size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    EXPECT_EQ(r.out.trimmed(), size.trimmed());
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Width"))) << r.out.toStdString();
+  }
+}
+
+TEST_F(RenderCli, WritesPngAndTheMappingExactly)
+{
+  const QString scene = SceneFile();
+  const CliRun r = Render({scene, QStringLiteral("-o"), Path(QStringLiteral("p.png")), QStringLiteral("--mapping"),
+                        Path(QStringLiteral("map.csv"))});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  QFile png(Path(QStringLiteral("p.png")));
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  EXPECT_EQ(png.read(4), QByteArray("\x89PNG"));
+
+  auto& a = static_cast<tAnamorph&>(*view->Anamorph);
+  a.Calculate();
+  QFile csv(Path(QStringLiteral("map.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readLine(), QByteArray("x,y,hit,u,v\n"));
+  int lines = 0, hits = 0;
+  while (!csv.atEnd()) {
+    const QList<QByteArray> f = csv.readLine().trimmed().split(',');
+    ASSERT_EQ(f.size(), 5);
+    const int x = f[0].toInt(), y = f[1].toInt();
+    ++lines;
+    ASSERT_EQ(f[2] == "1", a.MapHit[x][y]) << x << "," << y;
+    if (a.MapHit[x][y]) {
+      ++hits;
+      EXPECT_EQ(Ext(Scalar(f[3].toDouble())), Ext(a.MapU[x][y]));
+      EXPECT_EQ(f[4].toDouble(), double(Ext(a.MapV[x][y])));
+    }
+  }
+  EXPECT_EQ(lines, 25 * 17);
+  EXPECT_GT(hits, 0);
+}
+
+TEST_F(RenderCli, BadInputExitsWithAClearMessage)
+{
+  const QString scene = SceneFile();
+  QFile broken(Path(QStringLiteral("broken.json")));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("{\"format\": ");
+  broken.close();
+  const QString out = Path(QStringLiteral("x.bmp"));
+  const std::pair<QStringList, const char*> cases[] = {
+    {{Path(QStringLiteral("broken.json")), QStringLiteral("-o"), out}, "broken.json"},
+    {{Path(QStringLiteral("absent.json")), QStringLiteral("-o"), out}, "absent.json"},
+    {{scene}, "-o FILE"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--painter"), QStringLiteral("brush")}, "unknown painter"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("0")}, "0"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("abc")}, "abc"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--frobnicate")}, "frobnicate"},
+  };
+  for (const auto& [args, message] : cases) {
+    const CliRun r = Render(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromLatin1(message))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+  const CliRun help = Render({QStringLiteral("--help")});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.contains(QStringLiteral("--painter")));
+}
+
+}  // namespace
