@@ -7,7 +7,8 @@
 class tcamera : public tRayObject {
 public:
   tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector Up);
-  // The ray from the eye through picture point (p, q), p and q in -1..1.
+  // The ray through the picture-plane point p along Right and q along Up from the
+  // picture's centre (scene units). A Projection other than 0 or 1 leaves Ray as it was.
   void PictureRay(Scalar p, Scalar q, tRay& Ray) const;
   void Draw() override;
   void DrawHandles() override;
@@ -19,6 +20,10 @@ public:
   int Projection = 0;
   tVector Right, Up, ViewDirection, EyePoint;
   Scalar HalfHeight;
+
+private:
+  // Up for a view direction: Right x Direction, normalised; false when that is zero.
+  bool UpFor(tVector Direction, tVector& NewUp) const;
 };
 
 // The camera's properties window (TKameraOpt).

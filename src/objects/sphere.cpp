@@ -1,6 +1,7 @@
 #include "objects/sphere.h"
 
 #include "objects/editing.h"
+#include "objects/roots.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ int tSphere::Intersect(tRay Ray)
   // Origin relative to the centre.
   tVector O;
   VecSub(Ray.Origin, Center, O);
-  int Count = 0;
   Scalar t1 = 0.0L;
   Scalar t2 = 0.0L;
 
@@ -64,29 +64,20 @@ int tSphere::Intersect(tRay Ray)
   const Scalar b = ((2 * Ext(O.x)) * D.x + (2 * Ext(O.y)) * D.y) + (2 * Ext(O.z)) * D.z;
   const Scalar c = ((Ext(O.x) * O.x + Ext(O.y) * O.y) + Ext(O.z) * O.z) - Ext(Radius) * Radius;
   const Scalar Disc = Ext(b) * b - (4 * Ext(a)) * c;
-  if (Ext(Disc) == 0.0L) {
-    t1 = Div(-Ext(b), 2 * Ext(a));
-    Count = 1;
-  }
-  if (Ext(Disc) > 0.0L) {
-    t1 = Div(-Ext(b) + Sqrt(Disc), 2 * Ext(a));
-    t2 = Div(-Ext(b) - Sqrt(Disc), 2 * Ext(a));
-    Count = 2;
-    // The nearer point when it lies ahead, else the farther (the exit from inside).
-    if (t2 < t1 && t2 > 0.0L)
-      t1 = t2;
-  }
+  // Two points: the nearer when it lies ahead, else the farther (the exit from inside).
+  const int Count = QuadraticRoots(a, b, c, Disc, t1, t2);
+  PreferAhead(Count, t1, t2);
 
   tVector Hit;
   VecAlong(D, O, t1, Hit);
   VecAdd(Hit, Center, Hit);
   tVector N;
   VecSub(Hit, Center, N);
-  HitPoint = Hit;
-  // Only a ball of radius 0 puts the point on the centre: no surface, no normal.
+  // Only a ball of radius 0 puts the point on its centre: no surface there.
   if (N == NullVec)
-    return 0;
+    return MissFacing(*this, Ray.Origin, D);
   VecNormalize(N);
+  HitPoint = Hit;
   Normal = N;
   return Count;
 }

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <sys/mman.h>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,100 @@ inline TColor FromRgb(QRgb q) { return RGBColor(qRed(q), qGreen(q), qBlue(q)); }
 // Bitmaps beyond this many pixels are refused rather than failing to allocate.
 constexpr long long kMaxBitmapPixels = 400'000'000;
 constexpr double kCmPerMetre = 100.0;
+
+// The pixels of a canvas, taken once per drawing call: a Qt call per pixel
+// (scanLine detaches, width and height are out of line) would cost more than the pixel.
+struct Surface {
+  explicit Surface(QImage* image)
+  {
+    if (image && !image->isNull()) {
+      bits = reinterpret_cast<QRgb*>(image->bits());
+      stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+      width = image->width();
+      height = image->height();
+    }
+  }
+  void Put(long long x, long long y, QRgb q) const
+  {
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      bits[y * stride + x] = q;
+  }
+  // [x1, x2] of row y, clipped.
+  void Span(int y, int x1, int x2, QRgb q) const
+  {
+    if (y < 0 || y >= height)
+      return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, width - 1);
+    if (x1 > x2)
+      return;
+    QRgb* line = bits + y * stride;
+    std::fill(line + x1, line + x2 + 1, q);
+  }
+
+  QRgb* bits = nullptr;
+  qsizetype stride = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A Bresenham line, clipped first (one pixel of margin) so that far-away ends cost nothing.
+void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, long long y2, bool last, QRgb c)
+{
+  if (!s.bits)
+    return;
+  double t0 = 0, t1 = 1;
+  const double dx = double(x2 - x1), dy = double(y2 - y1);
+  const double lo[2] = {-1.0, -1.0};
+  const double hi[2] = {double(s.width), double(s.height)};
+  const double p0[2] = {double(x1), double(y1)};
+  const double d[2] = {dx, dy};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p0[k] < lo[k] || p0[k] > hi[k])
+        return;
+      continue;
+    }
+    double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1)
+      return;
+  }
+  long long ax = x1, ay = y1, bx = x2, by = y2;
+  if (t0 > 0) {
+    ax = std::llround(p0[0] + t0 * dx);
+    ay = std::llround(p0[1] + t0 * dy);
+  }
+  if (t1 < 1) {
+    bx = std::llround(p0[0] + t1 * dx);
+    by = std::llround(p0[1] + t1 * dy);
+    last = true;  // the true end lies outside anyway
+  }
+  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  const long long adx = std::llabs(bx - ax), ady = std::llabs(by - ay);
+  long long err = adx - ady;
+  long long x = ax, y = ay;
+  while (true) {
+    const bool atEnd = x == bx && y == by;
+    if (atEnd && !last)
+      break;
+    s.Put(x, y, c);
+    if (atEnd)
+      break;
+    const long long e2 = 2 * err;
+    if (e2 > -ady) {
+      err -= ady;
+      x += sx;
+    }
+    if (e2 < adx) {
+      err += adx;
+      y += sy;
+    }
+  }
+}
 
 }  // namespace
 
@@ -43,17 +138,7 @@ void TCanvas::SetPixel(int x, int y, TColor c)
   reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = ToRgb(c);
 }
 
-void TCanvas::HLine(int y, int x1, int x2, TColor c)
-{
-  if (!image_ || y < 0 || y >= image_->height())
-    return;
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, image_->width() - 1);
-  if (x1 > x2)
-    return;
-  QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
-  std::fill(line + x1, line + x2 + 1, ToRgb(c));
-}
+void TCanvas::HLine(int y, int x1, int x2, TColor c) { Surface(image_).Span(y, x1, x2, ToRgb(c)); }
 
 void TCanvas::FillRect(int x1, int y1, int x2, int y2)
 {
@@ -103,66 +188,17 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     p.setBrush(QColor(ToRgb(brush_)));
   else
     p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+  // A one-pixel outline covers width + 1 columns: draw inside [x1, x2) as the rectangle does.
+  // Boxes too large for QRect's int arithmetic go through floating point.
+  if ((long long)x2 - x1 < kFar && (long long)y2 - y1 < kFar)
+    p.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 2, y2 - 2)));
+  else
+    p.drawEllipse(QRectF(QPointF(x1, y1), QPointF(double(x2) - 1, double(y2) - 1)));
 }
 
 void TCanvas::Segment(long long x1, long long y1, long long x2, long long y2, bool last, TColor c)
 {
-  if (!image_)
-    return;
-  // Clip to the canvas (one pixel of margin) first, so far-away ends cost nothing.
-  double t0 = 0, t1 = 1;
-  const double dx = double(x2 - x1), dy = double(y2 - y1);
-  const double lo[2] = {-1.0, -1.0};
-  const double hi[2] = {double(image_->width()), double(image_->height())};
-  const double p0[2] = {double(x1), double(y1)};
-  const double d[2] = {dx, dy};
-  for (int k = 0; k < 2; ++k) {
-    if (d[k] == 0) {
-      if (p0[k] < lo[k] || p0[k] > hi[k])
-        return;
-      continue;
-    }
-    double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
-    if (ta > tb)
-      std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    if (t0 > t1)
-      return;
-  }
-  long long ax = x1, ay = y1, bx = x2, by = y2;
-  if (t0 > 0) {
-    ax = std::llround(p0[0] + t0 * dx);
-    ay = std::llround(p0[1] + t0 * dy);
-  }
-  if (t1 < 1) {
-    bx = std::llround(p0[0] + t1 * dx);
-    by = std::llround(p0[1] + t1 * dy);
-    last = true;  // the true end lies outside anyway
-  }
-  // Bresenham.
-  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-  const long long adx = std::llabs(bx - ax), ady = std::llabs(by - ay);
-  long long err = adx - ady;
-  long long x = ax, y = ay;
-  while (true) {
-    const bool atEnd = x == bx && y == by;
-    if (atEnd && !last)
-      break;
-    SetPixel(int(x), int(y), c);
-    if (atEnd)
-      break;
-    const long long e2 = 2 * err;
-    if (e2 > -ady) {
-      err -= ady;
-      x += sx;
-    }
-    if (e2 < adx) {
-      err += adx;
-      y += sy;
-    }
-  }
+  DrawSegment(Surface(image_), x1, y1, x2, y2, last, ToRgb(c));
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -175,6 +211,7 @@ void TCanvas::Polygon(const TPoint* pts, int count)
 {
   if (!image_ || count < 2)
     return;
+  const Surface surface(image_);
   if (style_ == TBrushStyle::Solid && count >= 3) {
     // Even-odd scanline fill through the pixel centres.
     int ymin = pts[0].y, ymax = pts[0].y;
@@ -183,7 +220,15 @@ void TCanvas::Polygon(const TPoint* pts, int count)
       ymax = std::max(ymax, pts[i].y);
     }
     ymin = std::max(ymin, 0);
-    ymax = std::min(ymax, Height() - 1);
+    ymax = std::min(ymax, surface.height - 1);
+    const QRgb brush = ToRgb(brush_);
+    // Crossings beyond the canvas are held just outside it, so they convert to int safely.
+    const double left = -1.0, right = double(surface.width) + 1;
+    const auto span = [&](int y, double a, double b) {
+      a = std::clamp(a, left, right);
+      b = std::clamp(b, left, right);
+      surface.Span(y, int(std::ceil(a - 0.5)), int(std::ceil(b - 0.5)) - 1, brush);
+    };
     double xs[64];
     std::vector<double> more;
     for (int y = ymin; y <= ymax; ++y) {
@@ -191,10 +236,10 @@ void TCanvas::Polygon(const TPoint* pts, int count)
       int n = 0;
       more.clear();
       for (int i = 0; i < count; ++i) {
-        const TPoint a = pts[i], b = pts[(i + 1) % count];
+        const TPoint a = pts[i], b = pts[i + 1 < count ? i + 1 : 0];
         if ((a.y <= cy) == (b.y <= cy))
           continue;
-        const double x = a.x + (cy - a.y) * double(b.x - a.x) / double(b.y - a.y);
+        const double x = a.x + (cy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
         if (n < 64)
           xs[n++] = x;
         else
@@ -204,20 +249,22 @@ void TCanvas::Polygon(const TPoint* pts, int count)
         more.insert(more.end(), xs, xs + n);
         std::sort(more.begin(), more.end());
         for (std::size_t k = 0; k + 1 < more.size(); k += 2)
-          HLine(y, int(std::ceil(more[k] - 0.5)), int(std::ceil(more[k + 1] - 0.5)) - 1, brush_);
+          span(y, more[k], more[k + 1]);
+        continue;
+      }
+      if (n == 2) {
+        span(y, std::min(xs[0], xs[1]), std::max(xs[0], xs[1]));
         continue;
       }
       std::sort(xs, xs + n);
-      for (int k = 0; k + 1 < n; k += 2) {
-        const double a = std::clamp(xs[k], -1.0, double(Width()) + 1);
-        const double b = std::clamp(xs[k + 1], -1.0, double(Width()) + 1);
-        HLine(y, int(std::ceil(a - 0.5)), int(std::ceil(b - 0.5)) - 1, brush_);
-      }
+      for (int k = 0; k + 1 < n; k += 2)
+        span(y, xs[k], xs[k + 1]);
     }
   }
+  const QRgb pen = ToRgb(pen_);
   for (int i = 0; i < count; ++i) {
-    const TPoint a = pts[i], b = pts[(i + 1) % count];
-    Segment(a.x, a.y, b.x, b.y, true, pen_);
+    const TPoint a = pts[i], b = pts[i + 1 < count ? i + 1 : 0];
+    DrawSegment(surface, a.x, a.y, b.x, b.y, true, pen);
   }
 }
 
@@ -255,6 +302,13 @@ void TBitmap::SetSize(int width, int height)
   QImage next(width, height, QImage::Format_RGB32);
   if (width > 0 && height > 0 && next.isNull())
     throw EUserError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels").arg(width).arg(height));
+  {
+    const std::uintptr_t page = 1u << 21;
+    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(next.bits()) + page - 1) & ~(page - 1);
+    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(next.bits()) + std::uintptr_t(next.sizeInBytes())) & ~(page - 1);
+    if (e > a)
+      madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
+  }
   next.fill(Qt::white);
   if (!image_.isNull() && Width() > 0 && Height() > 0 && width > 0 && height > 0) {
     QPainter p(&next);

@@ -98,6 +98,15 @@ TEST(Canvas, EllipseAcceptsCornersInEitherOrder)
   EXPECT_GT(black, 30);
 }
 
+TEST(Canvas, HugeEllipsesAcrossTheCanvasAreDrawnWithoutOverflow)
+{
+  TBitmap a = Blank(20, 20);
+  a.Canvas().SetBrushStyle(TBrushStyle::Clear);
+  a.Canvas().Ellipse(-2000000000, -10, 2000000000, 30);
+  a.Canvas().Ellipse(-1073741824, -1073741824, 1073741824, 1073741824);
+  EXPECT_EQ(a.Pixel(10, 10), clWhite);
+}
+
 TEST(Canvas, PolygonIsFilledAndOutlined)
 {
   TBitmap b = Blank(7, 7);

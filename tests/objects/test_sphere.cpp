@@ -1,0 +1,346 @@
+#include "objects/sphere.h"
+
+#include "objects_fixture.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using SphereTest = ObjectsFixture;
+
+const tVector kSentinel = Vec(7, 8, 9);
+
+TEST_F(SphereTest, MenuDefaults)
+{
+  const tSphere s(NullVec, 1.0L);
+  EXPECT_EQ(s.Kind, okSphere);
+  EXPECT_EQ(s.DragMode, 0);
+  EXPECT_FALSE(s.Changed);
+  EXPECT_TRUE(Same(s.Center, NullVec));
+  EXPECT_EQ(Ext(s.Radius), 1.0L);
+}
+
+TEST_F(SphereTest, Intersect)
+{
+  const Scalar root29 = std::sqrt(29.0L);
+  struct Case {
+    const char* name;
+    tVector center;
+    Scalar radius;
+    tRay ray;
+    int count;
+    tVector hit, normal;
+  } cases[] = {
+    {"in front", NullVec, 1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
+    {"from inside: the exit", NullVec, 1, {XVec, NullVec}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
+    {"wholly behind still counts", NullVec, 1, {XVec, Vec(5, 0, 0)}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
+    {"grazing", NullVec, 1, {XVec, Vec(-5, 1, 0)}, 1, Vec(0, 1, 0), Vec(0, 1, 0)},
+    {"miss writes the origin", NullVec, 1, {XVec, Vec(-5, 2, 0)}, 0, Vec(-5, 2, 0),
+     Vec(Scalar(-5 / Ext(root29)), Scalar(2 / Ext(root29)), 0)},
+    {"vertical ray writes nothing", NullVec, 1, {Vec(0, 0, -1), Vec(0, 0, 5)}, 0, kSentinel, kSentinel},
+    {"centre off the origin", Vec(1, 2, 3), 2, {Vec(0, 1, 0), Vec(1, -10, 3)}, 2, Vec(1, 0, 3), Vec(0, -1, 0)},
+    {"negative radius is its size", NullVec, -1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
+    {"radius 0 through the centre misses", Vec(1, 1, 1), 0, {XVec, Vec(-4, 1, 1)}, 0, Vec(-4, 1, 1),
+     Vec(-1, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSphere s(c.center, c.radius);
+    s.HitPoint = kSentinel;
+    s.Normal = kSentinel;
+    EXPECT_EQ(s.Intersect(c.ray), c.count);
+    EXPECT_TRUE(Near(s.HitPoint, c.hit));
+    EXPECT_TRUE(Near(s.Normal, c.normal));
+    tVector n;
+    s.GetNormal(n);
+    EXPECT_TRUE(Same(n, s.Normal));
+  }
+}
+
+TEST_F(SphereTest, PaperCoordsIsAbstract)
+{
+  tSphere s(NullVec, 1);
+  Scalar u, v;
+  EXPECT_THROW(s.PaperCoords(u, v), EAbstractError);
+}
+
+TEST_F(SphereTest, DrawsEachEdgeFromItsOwnCoordinate)
+{
+  struct Case {
+    const char* name;
+    tVector center;
+    Scalar radius;
+    Box box;  // inclusive: the ellipse box less its right and bottom edges
+  } cases[] = {
+    {"default sphere, box (206, 173)-(246, 213)", NullVec, 1, {206, 173, 245, 212}},
+    // 20 * 0.125 = 2.5 rounds to 2, but the right edge 20 * 0.25 = 5 is its own rounding.
+    {"edges rounded one by one", Vec(0, 0.125L, 0.125L), 0.125L, {226, 188, 230, 192}},
+    {"negative radius draws its size", NullVec, -0.5L, {216, 183, 235, 202}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Blank();
+    tSphere s(c.center, c.radius);
+    Placed(s).Draw();
+    EXPECT_EQ(BlackBox(), c.box);
+  }
+}
+
+TEST_F(SphereTest, HandlesOnCentreAndTop)
+{
+  tSphere s(Vec(5, 1, -1), 2);
+  Placed(s).DrawHandles();
+  EXPECT_TRUE(HandleAt(246, 213));
+  EXPECT_TRUE(HandleAt(246, 173));
+  EXPECT_EQ(BlackCount(), 2 * 36);
+  EXPECT_EQ(Bitmap.Canvas().BrushStyle(), TBrushStyle::Clear);
+}
+
+TEST_F(SphereTest, HitTestIsTheOpenBoundingSquare)
+{
+  struct Case {
+    const char* name;
+    Scalar radius;
+    int x, y;
+    bool hit;
+  } cases[] = {
+    {"centre", 1, 226, 193, true},
+    {"corner of the square, outside the circle", 1, 207, 174, true},
+    {"left edge is open", 1, 206, 193, false},
+    {"top edge is open", 1, 226, 173, false},
+    {"just inside the right edge", 1, 245, 193, true},
+    {"bottom edge is open", 1, 226, 213, false},
+    {"radius 0", 0, 226, 193, false},
+    {"negative radius", -1, 226, 193, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSphere s(NullVec, c.radius);
+    EXPECT_EQ(Placed(s).HitTest(c.x, c.y), c.hit);
+  }
+}
+
+TEST_F(SphereTest, PressPicksHandles)
+{
+  struct Case {
+    const char* name;
+    Scalar radius;
+    int x, y;
+    int mode;
+  } cases[] = {
+    {"radius handle 2 px off both ways", 1, 228, 175, 1},
+    {"radius handle 2 px left", 1, 224, 173, 1},
+    {"radius handle 3 px right misses", 1, 229, 173, 0},
+    {"radius handle 3 px up misses", 1, 226, 170, 0},
+    {"centre handle 2 px up", 1, 226, 191, 3},
+    {"centre handle 3 px up misses", 1, 226, 190, 0},
+    {"centre handle 3 px left misses", 1, 223, 193, 0},
+    {"both in reach: the centre wins", 0.1L, 226, 192, 3},
+    {"empty canvas", 1, 10, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSphere s(NullVec, c.radius);
+    EXPECT_EQ(Placed(s).MouseAction(c.x, c.y, 0), c.mode != 0);
+    EXPECT_EQ(s.DragMode, c.mode);
+    EXPECT_TRUE(s.Changed);  // every press
+  }
+}
+
+TEST_F(SphereTest, ReleaseAppliesTheDrag)
+{
+  struct Case {
+    const char* name;
+    int pressX, pressY, releaseX, releaseY;
+    tVector center;
+    Ext radius;
+  } cases[] = {
+    {"centre moves in y and z only", 226, 193, 246, 173, Vec(4, 1, 1), 1},
+    {"radius follows the height only", 226, 173, 300, 153, Vec(4, 0, 0), 2},
+    {"radius released below the centre", 226, 173, 226, 203, Vec(4, 0, 0), -0.5L},
+    {"release without a drag", 10, 10, 300, 300, Vec(4, 0, 0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSphere s(Vec(4, 0, 0), 1);
+    Placed(s).MouseAction(c.pressX, c.pressY, 0);
+    EXPECT_FALSE(s.MouseAction(c.releaseX, c.releaseY, 1));
+    EXPECT_EQ(s.DragMode, 0);
+    EXPECT_TRUE(Same(s.Center, c.center));
+    EXPECT_EQ(Ext(s.Radius), c.radius);
+  }
+}
+
+TEST_F(SphereTest, NegativeRadiusDrawsHalfSizeAndCannotBePicked)
+{
+  tSphere s(NullVec, 1);
+  Placed(s).MouseAction(226, 173, 0);
+  s.MouseAction(226, 203, 1);  // 10 px below the centre
+  ASSERT_EQ(Ext(s.Radius), -0.5L);
+  for (int x = 200; x < 250; ++x)
+    for (int y = 170; y < 220; ++y)
+      ASSERT_FALSE(s.HitTest(x, y)) << x << ", " << y;
+  s.Draw();
+  EXPECT_EQ(BlackBox(), (Box{216, 183, 235, 202}));
+}
+
+TEST_F(SphereTest, MovePreviewsWithoutKeepingAnything)
+{
+  tSphere s(NullVec, 1);
+  Placed(s).MouseAction(226, 193, 0);
+  const tVector center = s.Center;
+  const Scalar radius = s.Radius;
+  EXPECT_TRUE(s.MouseAction(246, 173, 2));
+  EXPECT_EQ(s.DragMode, 3);
+  EXPECT_TRUE(Same(s.Center, center));
+  EXPECT_TRUE(Same(s.Radius, radius));
+  EXPECT_EQ(BlackBox(), (Box{226, 153, 265, 192}));  // the circle about (1, 1)
+
+  Blank();
+  s.DragMode = 0;
+  EXPECT_FALSE(s.MouseAction(246, 173, 2));
+  EXPECT_EQ(BlackCount(), 0);
+}
+
+// Values a Scalar holds exactly but text shows with 15 digits.
+tSphere& Awkward(std::unique_ptr<tSphere>& s)
+{
+  s = std::make_unique<tSphere>(Vec(0.1L, -1.0L / 3, 12345.678L), 0.1L);
+  return *s;
+}
+
+TEST_F(SphereTest, PropertiesRoundTripIsExact)
+{
+  std::unique_ptr<tSphere> owner;
+  tSphere& s = Placed(Awkward(owner));
+  const tVector center = s.Center;
+  const Scalar radius = s.Radius;
+  s.ShowProperties();
+  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+  EXPECT_TRUE(w.Visible());
+  EXPECT_EQ(w.BoundTo(), &s);
+  EXPECT_EQ(w.Text("XVal"), FloatToStr(center.x));
+  EXPECT_EQ(w.Text("RadVal"), QStringLiteral("0.100000000000023"));
+  w.ClickOK();
+  EXPECT_FALSE(w.Visible());
+  EXPECT_TRUE(Same(s.Center, center));
+  EXPECT_TRUE(Same(s.Radius, radius));
+  EXPECT_FALSE(s.Changed);
+}
+
+TEST_F(SphereTest, OkErasesInWhiteAndDrawsInBlack)
+{
+  tSphere s(NullVec, 1);
+  Placed(s).Draw();
+  Bitmap.Canvas().SetPixel(100, 100, clBlack);  // someone else's pixel stays
+  s.ShowProperties();
+  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+  w.SetText("YVal", "5");
+  w.SetText("RadVal", "0.5");
+  w.ClickOK();
+  EXPECT_EQ(BlackBox(), (Box{100, 100, 335, 202}));
+  EXPECT_TRUE(Black(100, 100));
+  const int drawn = BlackCount();
+  Blank();
+  s.Draw();
+  EXPECT_EQ(drawn, BlackCount() + 1);
+  EXPECT_EQ(Bitmap.Canvas().PenColor(), clBlack);
+}
+
+TEST_F(SphereTest, BadTextStopsAtItsEdit)
+{
+  const char* edits[] = {"XVal", "YVal", "ZVal", "RadVal"};
+  struct Bad {
+    const char* text;
+    const char* shown;  // how the error names it
+  } bads[] = {{"abc", "'abc'"}, {"", "''"}, {"1E40", "1E40"}, {"nan", "nan"}};
+  for (int bad = 0; bad < 4; ++bad)
+    for (const Bad& text : bads) {
+      SCOPED_TRACE(std::string(edits[bad]) + " = '" + text.text + "'");
+      ResetPropertiesWindows();
+      tSphere s(NullVec, 1);
+      Placed(s).ShowProperties();
+      TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+      for (const char* e : edits)
+        w.SetText(e, "2");
+      w.SetText(edits[bad], text.text);
+      try {
+        w.ClickOK();
+        ADD_FAILURE() << "accepted";
+      } catch (const ECatoptric& e) {
+        EXPECT_TRUE(e.Message.contains(QLatin1String(text.shown))) << e.Message.toStdString();
+      }
+      const Scalar* fields[] = {&s.Center.x, &s.Center.y, &s.Center.z, &s.Radius};
+      const Ext before[] = {0, 0, 0, 1};
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Ext(*fields[i]), i < bad ? 2.0L : before[i]) << edits[i];
+      EXPECT_TRUE(w.Visible());
+      EXPECT_EQ(Bitmap.Canvas().PenColor(), clBlack);
+    }
+}
+
+TEST_F(SphereTest, CancelOnlyHides)
+{
+  tSphere s(NullVec, 1);
+  Placed(s).ShowProperties();
+  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+  w.SetText("RadVal", "3");
+  w.ClickCancel();
+  EXPECT_FALSE(w.Visible());
+  EXPECT_EQ(Ext(s.Radius), 1.0L);
+  EXPECT_EQ(BlackCount(), 0);
+}
+
+TEST_F(SphereTest, WindowOfARemovedSphereIsHiddenAndUnbound)
+{
+  auto s = std::make_unique<tSphere>(NullVec, 1);
+  auto other = std::make_unique<tSphere>(NullVec, 2);
+  Placed(*s).ShowProperties();
+  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+  other.reset();  // a sphere the window is not bound to
+  EXPECT_TRUE(w.Visible());
+  s.reset();
+  EXPECT_FALSE(w.Visible());
+  EXPECT_EQ(w.BoundTo(), nullptr);
+  w.SetText("RadVal", "5");
+  w.ClickOK();  // writes nowhere
+}
+
+TEST_F(SphereTest, WindowLayout)
+{
+  const FormSpec& f = KugelOptForm();
+  EXPECT_EQ(f.ClassName, "TKugelOpt");
+  EXPECT_EQ(f.Caption, "SpherOpt");
+  EXPECT_EQ(f.Width, 297);
+  EXPECT_EQ(f.Height, 117);
+  EXPECT_TRUE(f.ClientSize);
+  EXPECT_TRUE(f.ToolWindow);
+  QStringList got;
+  for (const ControlSpec& c : f.Controls)
+    got << QStringLiteral("%1 %2 '%3' %4,%5 %6x%7%8")
+             .arg(c.Name)
+             .arg(int(c.Kind))
+             .arg(c.Caption)
+             .arg(c.Left)
+             .arg(c.Top)
+             .arg(c.Width)
+             .arg(c.Height)
+             .arg(c.Default ? QStringLiteral(" default") : QString());
+  EXPECT_EQ(got.join('\n').toStdString(),
+            "Mitte 0 'Cent.' 16,8 0x0\n"
+            "X 0 'X' 56,8 0x0\n"
+            "Y 0 'Y' 56,32 0x0\n"
+            "Z 0 'Z' 56,56 0x0\n"
+            "Radius 0 'Radius' 16,88 0x0\n"
+            "XVal 1 '0' 72,8 121x21\n"
+            "YVal 1 '0' 72,32 121x21\n"
+            "ZVal 1 '0' 72,56 121x21\n"
+            "RadVal 1 '1' 72,88 121x21\n"
+            "OK 2 'OK' 208,24 75x25 default\n"
+            "Abbrechen 2 'Cancel   ' 208,64 75x25");
+}
+
+}  // namespace
