@@ -16,6 +16,16 @@ constexpr int MapPoints = MaxPictureSize + 1;  // corner points per direction
 // The picture name that means "the clipboard's bitmap".
 inline const QString ClipboardPictureName = QStringLiteral("Zwischenablage");
 
+// Index of refraction of the air around the bodies.
+constexpr Ext AirIndex = 1.000292L;
+// 1 / AirIndex, as the leaving factor RefractIndex * (1 / AirIndex) uses it.
+constexpr Ext InvAirIndex = 0.99970808523911L;
+// A refracted ray starts this far (as the nearest Scalar) along its new direction,
+// off the surface it has just crossed.
+constexpr Ext ExitStep = 1e-6L;
+// Total internal reflections one crossing may take before the ray counts as trapped.
+constexpr int MaxTotalReflections = 64;
+
 class tAnamorph : public tRayObject {
 public:
   // Stores the parts as given; no picture loading and no fit. Camera may be null
@@ -39,10 +49,23 @@ public:
   void Calculate();
   // New direction D reflected at unit normal N, into Out.Dir (Out.Origin untouched).
   void Reflect(tVector D, tVector N, tRay& Out);
+  // Crosses the mirror's surface at its HitPoint; Eta = index left / index entered.
+  // A ray still trapped after MaxTotalReflections total internal reflections is
+  // left as the last reflected ray (RefractTraced tells).
   void Refract(tRay In, tVector N, Scalar Eta, tRay& Out);
+  // Refract that returns false when the ray is trapped or, inside the body, meets no surface.
+  bool RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out);
+
+  // Where the ray through picture-plane point (p, q) goes, traced as Calculate
+  // traces it. Hit, and Straight (it missed the mirror and went on to the paper
+  // as the camera sent it), give (U, V) on the paper.
+  enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
 
   // Replaces the picture; refuses an empty or too large one, keeping the old.
   void SetPicture(const TBitmap& picture);
+  // Raises EUserError naming the size unless 1 <= width, height <= MaxPictureSize.
+  static void CheckPictureSize(const TBitmap& picture);
 
   int AnaType = 1;
   bool Calculated = false;
@@ -52,10 +75,21 @@ public:
   TBitmap* Picture = nullptr;      // owned
   Scalar PixelSize;
   Scalar RefractIndex;
+  // Where the picture came from: its file as chosen, or empty for the clipboard
+  // (scene files refer to it; set by Create and LoadNewPicture).
+  QString PictureFile;
   // Corner point (x, y), x major: one column of corner points is contiguous.
-  Scalar MapU[MapPoints][MapPoints];
-  Scalar MapV[MapPoints][MapPoints];
-  bool MapHit[MapPoints][MapPoints];
+  PackedScalar MapU[MapPoints][MapPoints];
+  PackedScalar MapV[MapPoints][MapPoints];
+  bool MapHit[MapPoints][MapPoints]{};
+
+private:
+  // Ray is the one reused in place for every corner point.
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
+  enum class MirrorPass { Missed, Through, Lost };
+  // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
+  template <class Mark>
+  MirrorPass PassMirror(tRay& Ray, Mark mark);
 };
 
 // The two picture commands of the main window's Anamorphose menu. Both do

@@ -1,6 +1,7 @@
 // catoptric-render: loads a scene file, calculates its anamorphosis and writes
 // the print, without a screen.
 
+#include "scene/EyeView.h"
 #include "scene/Render.h"
 #include "scene/SceneFile.h"
 
@@ -93,7 +94,12 @@ int main(int argc, char** argv)
   const QCommandLineOption mappingOpt(QStringLiteral("mapping"),
                                       QStringLiteral("Also write the computed mapping as CSV: x,y,hit,u,v per corner point."),
                                       QStringLiteral("FILE.csv"));
+  const QCommandLineOption eyeOpt(QStringLiteral("eye-view"),
+                                  QStringLiteral("Also write the picture as the eye will see it in the mirror, traced "
+                                                 "back from the print, and print how well it agrees."),
+                                  QStringLiteral("VIEW.png"));
   parser.addOption(output);
+  parser.addOption(eyeOpt);
   parser.addOption(painterOpt);
   parser.addOption(dpiOpt);
   parser.addOption(mappingOpt);
@@ -155,6 +161,12 @@ int main(int argc, char** argv)
     QString size = SizeMessage(*painter);
     size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     std::printf("%s\n", qPrintable(size));
+    if (parser.isSet(eyeOpt)) {
+      progress.SetWhat("Eye view   ");
+      const EyeViewResult eye = SimulateEyeView(anamorph, *painter->Bitmap, PrintPlacement::Of(*painter));
+      eye.View.SaveToFile(parser.value(eyeOpt));
+      std::printf("%s\n", qPrintable(EyeViewFigures(eye)));
+    }
   } catch (const ECatoptric& e) {
     return Fail(kExitFailure, e.Message);
   }

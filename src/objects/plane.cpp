@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -244,17 +245,19 @@ void tPlane::ApplyProperties()
   window.Hide();
 }
 
-void tPlane::PaperCoords(Scalar& U, Scalar& V)
+void tPlane::UpdateFrame()
 {
   const tVector P = RefPoint;
   const tVector N = Normal;
-  const tVector saved = HitPoint;
+  if (frameValid_ && std::memcmp(&P, &frameRef_, sizeof P) == 0 && std::memcmp(&N, &frameNormal_, sizeof N) == 0)
+    return;
+  frameValid_ = false;
   // The hit point is borrowed for the frame and given back, also on an error.
   struct Restore {
     tVector& target;
     tVector value;
     ~Restore() { target = value; }
-  } restore{HitPoint, saved};
+  } restore{HitPoint, HitPoint};
 
   // Frame: e1 along the auxiliary axis projected into the plane, e2 across it.
   const tVector A = IsFlat(N) ? YVec : ZVec;
@@ -262,15 +265,20 @@ void tPlane::PaperCoords(Scalar& U, Scalar& V)
   ray.Dir = N;
   VecAdd(P, A, ray.Origin);
   tPlane::Intersect(ray);  // its count does not matter: only the projected point
-  tVector e1;
-  VecSub(HitPoint, P, e1);
-  VecNormalize(e1);
-  tVector e2;
-  VecCross(e1, N, e2);
-  VecNormalize(e2);
+  VecSub(HitPoint, P, e1_);
+  VecNormalize(e1_);
+  VecCross(e1_, N, e2_);
+  VecNormalize(e2_);
+  frameRef_ = P;
+  frameNormal_ = N;
+  frameValid_ = true;
+}
 
+void tPlane::PaperCoords(Scalar& U, Scalar& V)
+{
+  UpdateFrame();
   tVector d;
-  VecSub(saved, P, d);
-  U = VecDot(d, e2);
-  V = VecDot(d, e1);
+  VecSub(HitPoint, RefPoint, d);
+  U = VecDot(d, e2_);
+  V = VecDot(d, e1_);
 }

@@ -23,6 +23,11 @@ private:
   // The trace line's slope k and offset s for Draw and HitTest; false when the
   // plane cuts the view in no line that can be drawn.
   bool Trace(Scalar& k, Scalar& s, bool& flat) const;
+  // The paper frame depends only on RefPoint and Normal: computed once per change,
+  // since PaperCoords runs for every corner point of a calculation.
+  void UpdateFrame();
+  bool frameValid_ = false;
+  tVector frameRef_{}, frameNormal_{}, e1_{}, e2_{};
 };
 
 // The plane's properties window (TEbenenOpt).

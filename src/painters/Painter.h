@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdlib>
 #include <memory>
 
 class tAnamorph;
@@ -57,20 +58,31 @@ public:
   int BmpHeight = 0;
 
 protected:
-  // Corner point (x, y) in bitmap coordinates: the same integers as CornerPixel
-  // near the bitmap, unrounded for a corner too far away to be held as an int
+  // CornerPixel for a corner point that lands within 2^30 pixels of the bitmap's
+  // origin, as every corner point of the extent does; false for one further away
   // (only corner points outside the extent can be; the rectangle painter clips them).
+  bool NearCornerPixel(int x, int y, TPoint& P) const;
+  // Any corner point in bitmap coordinates: the same integers as CornerPixel when
+  // near, unrounded when far.
   void CornerPoint(int x, int y, Ext& X, Ext& Y) const;
-  // The drawing surface, taken once per fill or painting: writes outside are
-  // dropped, reads outside give white.
+  // All four corner points of cell (x, y) reached the paper.
+  bool CellMapped(int x, int y) const;
+  // The drawing surface and the picture's pixels, taken once per fill or painting:
+  // writes outside are dropped, reads outside give white.
   void TakeBits();
-  void Put(int x, int y, TColor c);
-  TColor Get(int x, int y) const;
+  void Put(int x, int y, QRgb q);
+  // FillQuad on the surface already taken.
+  void BlendQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // PictureColour(x, y) as the bitmap stores it.
+  QRgb Sample(int x, int y) const;
 
 private:
-  void Fill(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  template <typename I>
+  void Fill(I x1, I y1, I x2, I y2, I x3, I y3, I x4, I y4);
   bool TooFar(int xa, int ya, int xb, int yb) const;
 
+  Ext resU_ = 0;  // ResU and ResV, read once
+  Ext resV_ = 0;
   long long originX_ = 0;  // Round(MinU * ResU)
   long long originY_ = 0;  // Round(MaxV * ResV)
   long long guardX_ = 0;   // a distance in whole pixels is > ResU exactly when it is > guardX_
@@ -79,6 +91,10 @@ private:
   qsizetype stride_ = 0;  // pixels per bitmap row
   int width_ = 0;
   int height_ = 0;
+  const QRgb* picture_ = nullptr;
+  qsizetype pictureStride_ = 0;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
 };
 
 // The painter for the drawing options window's item index: 0 plasma, 1 rectangle,
@@ -91,17 +107,21 @@ Ext PrintHeight(const tPainter& painter);
 // "Width  5 cm", a carriage return, "Height3 cm".
 QString SizeMessage(const tPainter& painter);
 
-inline void tPainter::Put(int x, int y, TColor c)
+[[gnu::always_inline]] inline void tPainter::Put(int x, int y, QRgb q)
 {
   if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_))
-    bits_[y * stride_ + x] = 0xff000000u | (RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c);
+    bits_[y * stride_ + x] = q;
 }
 
-inline TColor tPainter::Get(int x, int y) const
+[[gnu::always_inline]] inline QRgb tPainter::Sample(int x, int y) const
 {
-  if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)) {
-    const QRgb q = bits_[y * stride_ + x];
-    return RGBColor(qRed(q), qGreen(q), qBlue(q));
-  }
-  return clWhite;
+  const int row = pictureHeight_ - 1 - y;
+  if (unsigned(x) < unsigned(pictureWidth_) && unsigned(row) < unsigned(pictureHeight_))
+    return picture_[row * pictureStride_ + x];
+  return 0xffffffffu;
+}
+
+[[gnu::always_inline]] inline bool tPainter::TooFar(int xa, int ya, int xb, int yb) const
+{
+  return std::llabs((long long)xa - xb) > guardX_ || std::llabs((long long)ya - yb) > guardY_;
 }

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <sys/mman.h>
 #include <cmath>
 
 namespace {
@@ -57,11 +56,35 @@ struct Surface {
   int height = 0;
 };
 
-// A Bresenham line, clipped first (one pixel of margin) so that far-away ends cost nothing.
-void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, long long y2, bool last, QRgb c)
+// The pixels of the line from (ax, ay) to (bx, by), the end pixel only when last.
+void BresenhamLine(const Surface& s, long long ax, long long ay, long long bx, long long by, bool last, QRgb c)
 {
-  if (!s.bits)
-    return;
+  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  const long long adx = std::llabs(bx - ax), ady = std::llabs(by - ay);
+  long long err = adx - ady;
+  long long x = ax, y = ay;
+  while (true) {
+    const bool atEnd = x == bx && y == by;
+    if (atEnd && !last)
+      break;
+    s.Put(x, y, c);
+    if (atEnd)
+      break;
+    const long long e2 = 2 * err;
+    if (e2 > -ady) {
+      err -= ady;
+      x += sx;
+    }
+    if (e2 < adx) {
+      err += adx;
+      y += sy;
+    }
+  }
+}
+
+// A line clipped first (one pixel of margin), so that far-away ends cost nothing.
+void DrawClippedSegment(const Surface& s, long long x1, long long y1, long long x2, long long y2, bool last, QRgb c)
+{
   double t0 = 0, t1 = 1;
   const double dx = double(x2 - x1), dy = double(y2 - y1);
   const double lo[2] = {-1.0, -1.0};
@@ -92,27 +115,21 @@ void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, lon
     by = std::llround(p0[1] + t1 * dy);
     last = true;  // the true end lies outside anyway
   }
-  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-  const long long adx = std::llabs(bx - ax), ady = std::llabs(by - ay);
-  long long err = adx - ady;
-  long long x = ax, y = ay;
-  while (true) {
-    const bool atEnd = x == bx && y == by;
-    if (atEnd && !last)
-      break;
-    s.Put(x, y, c);
-    if (atEnd)
-      break;
-    const long long e2 = 2 * err;
-    if (e2 > -ady) {
-      err -= ady;
-      x += sx;
-    }
-    if (e2 < adx) {
-      err += adx;
-      y += sy;
-    }
-  }
+  BresenhamLine(s, ax, ay, bx, by, last, c);
+}
+
+// A Bresenham line. Ends within one pixel of the canvas need no clipping (it
+// would keep them as they are); others are clipped first.
+void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, long long y2, bool last, QRgb c)
+{
+  if (!s.bits)
+    return;
+  const bool inside = x1 >= -1 && y1 >= -1 && x2 >= -1 && y2 >= -1 && x1 <= s.width && x2 <= s.width &&
+                      y1 <= s.height && y2 <= s.height;
+  if (inside)
+    BresenhamLine(s, x1, y1, x2, y2, last, c);
+  else
+    DrawClippedSegment(s, x1, y1, x2, y2, last, c);
 }
 
 }  // namespace
@@ -302,13 +319,6 @@ void TBitmap::SetSize(int width, int height)
   QImage next(width, height, QImage::Format_RGB32);
   if (width > 0 && height > 0 && next.isNull())
     throw EUserError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels").arg(width).arg(height));
-  {
-    const std::uintptr_t page = 1u << 21;
-    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(next.bits()) + page - 1) & ~(page - 1);
-    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(next.bits()) + std::uintptr_t(next.sizeInBytes())) & ~(page - 1);
-    if (e > a)
-      madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
-  }
   next.fill(Qt::white);
   if (!image_.isNull() && Width() > 0 && Height() > 0 && width > 0 && height > 0) {
     QPainter p(&next);

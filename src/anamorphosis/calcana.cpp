@@ -1,0 +1,363 @@
+#include "anamorphosis/calcana.h"
+
+#include "geometry/View.h"
+#include "objects/camera.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+
+#include <memory>
+
+namespace {
+
+// The picture-size fit runs a fixed number of passes, so its cost per redraw is bounded.
+constexpr int FitPasses = 301;
+// In Reflect: the normal component is taken twice, against the normal.
+constexpr Ext ReflectionFactor = -2.0L;
+
+QString TargetName(const tAnamorph& ana)
+{
+  return ana.Mirror ? QStringLiteral("mirror (%1)").arg(KindName(ana.Mirror->Kind))
+                    : QStringLiteral("paper (%1)").arg(KindName(ana.Paper->Kind));
+}
+
+}  // namespace
+
+tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
+                     Scalar RefractIndex)
+  : AnaType(AnaType), Camera(Camera), Mirror(Mirror), Paper(Paper), Picture(new TBitmap(Picture)),
+    RefractIndex(RefractIndex)
+{
+  Kind = okAnamorph;
+}
+
+tAnamorph::~tAnamorph() { delete Picture; }
+
+void tAnamorph::CheckPictureSize(const TBitmap& picture)
+{
+  const int w = picture.Empty() ? 0 : picture.Width();
+  const int h = picture.Empty() ? 0 : picture.Height();
+  if (w < 1 || h < 1 || w > MaxPictureSize || h > MaxPictureSize)
+    throw EUserError(QStringLiteral("The picture has %1 x %2 pixels; an anamorphosis takes pictures from 1 x 1 "
+                                    "up to %3 x %3 pixels.")
+                       .arg(w)
+                       .arg(h)
+                       .arg(MaxPictureSize));
+}
+
+tAnamorph* tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
+                             int AnaType, Scalar RefractIndex)
+{
+  if (!Camera || Camera->Kind != okCamera)
+    return nullptr;
+  if (!Paper)
+    throw EUserError(QStringLiteral("An anamorphosis needs a paper."));
+
+  // The picture is read and checked before the (large) object is made.
+  TBitmap picture;
+  if (PictureName == ClipboardPictureName) {
+    IClipboard& clipboard = *GetServices().Clipboard;
+    if (clipboard.HasBitmap())
+      clipboard.GetBitmap(picture);
+  } else {
+    picture.LoadFromFile(PictureName);
+  }
+  CheckPictureSize(picture);
+
+  auto ana = std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, picture, AnaType,
+                                         RefractIndex);
+  if (PictureName != ClipboardPictureName)
+    ana->PictureFile = PictureName;
+  ana->FitPixelSize();
+  ana->Camera->HalfHeight = Ext(ana->Picture->Height()) * ana->PixelSize * 0.5L;
+  return ana.release();
+}
+
+bool tAnamorph::Uses(const tRayObject* other) const
+{
+  return other && (other == Camera || other == Mirror || other == Paper);
+}
+
+void tAnamorph::SetPicture(const TBitmap& picture)
+{
+  CheckPictureSize(picture);
+  *Picture = picture;
+}
+
+void tAnamorph::FitPixelSize()
+{
+  const int W = Picture->Width();
+  const int H = Picture->Height();
+  tRayObject* Target = Mirror ? Mirror : Paper;
+
+  // A plane is hit from everywhere: the picture simply gets height 1.
+  if (Target->Kind == okPlane) {
+    PixelSize = Div(1.0L, H);
+    return;
+  }
+
+  // True when the rays through all four picture corners, at pixel size s, meet Target.
+  tRay Ray{};
+  auto CornersHit = [&](Scalar s) {
+    const Scalar hw = Ext(W) * s / 2;
+    const Scalar hh = Ext(H) * s / 2;
+    const Scalar corners[4][2] = {{-hw, -hh}, {-hw, hh}, {hw, -hh}, {hw, hh}};
+    for (const auto& c : corners) {
+      Camera->PictureRay(c[0], c[1], Ray);
+      if (Target->Intersect(Ray) <= 0)
+        return false;
+    }
+    return true;
+  };
+
+  // Grow by half while the corners hit, shrink by half while one misses; every
+  // change between the two makes the following steps finer.
+  Scalar s = 1.0L;
+  Scalar Step = 2.0L;
+  bool sawMiss = false;
+  try {
+    bool Previous = CornersHit(s);
+    sawMiss = !Previous;
+    for (int pass = 0; pass < FitPasses; ++pass) {
+      const bool Now = CornersHit(s);
+      sawMiss = sawMiss || !Now;
+      if (Now)
+        s = Ext(s) + Div(s, Step);
+      else
+        s = Ext(s) - Div(s, Step);
+      if (Now != Previous)
+        Step = Ext(Step) + 1.0L;
+      Previous = Now;
+    }
+  } catch (const EOverflow&) {
+    // Hit at every size so far: the size grew beyond the stored range.
+    if (!sawMiss)
+      throw EUserError(QStringLiteral("The picture size cannot be fitted: the corner rays meet the %1 at every "
+                                      "size. Is the camera inside it?")
+                         .arg(TargetName(*this)));
+    throw;
+  }
+  // Halved below the stored range: no size was ever found whose corners all hit.
+  if (Ext(s) == 0.0L)
+    throw EUserError(QStringLiteral("The picture size cannot be fitted: the corner rays never meet the %1. "
+                                    "Point the camera at it.")
+                       .arg(TargetName(*this)));
+  PixelSize = s;
+}
+
+void tAnamorph::Reflect(tVector D, tVector N, tRay& Out)
+{
+  Scalar k = ReflectionFactor * VecDot(D, N);
+  // A normal facing away from the ray still sends it to the normal's side.
+  if (k < 0)
+    k = -Ext(k);
+  VecLinComb(N, D, k, 1.0L, Out.Dir);
+}
+
+void tAnamorph::Refract(tRay In, tVector N, Scalar Eta, tRay& Out) { RefractTraced(In, N, Eta, Out); }
+
+bool tAnamorph::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
+{
+  if (!Mirror)
+    throw EUserError(QStringLiteral("Refraction needs a mirror body."));
+  for (int reflections = 0;; ++reflections) {
+    // c: cosine of the angle of incidence (for unit D), with N turned against D.
+    Scalar c = VecDot(In.Dir, N);
+    if (c > 0)
+      VecScale(N, -1.0L);
+    else
+      c = -Ext(c);
+    const Scalar k = Ext(Eta) * Eta * (Ext(c) * c - 1.0L) + 1.0L;
+    if (k >= 0) {
+      const Scalar t = Ext(Eta) * c - Sqrt(k);
+      VecLinComb(In.Dir, N, Eta, t, Out.Dir);
+      Out.Origin = Mirror->HitPoint;
+      RayPoint(Out, ExitStep, Out.Origin);
+      return true;
+    }
+    // Total internal reflection: bounce off the inside at the body's own normal
+    // and try again at the next surface point, now leaving the body into air.
+    if (reflections == MaxTotalReflections)
+      return false;
+    Out.Origin = Mirror->HitPoint;
+    Reflect(In.Dir, Mirror->Normal, Out);
+    if (Mirror->Intersect(Out) <= 0)
+      return false;
+    In = Out;
+    N = Mirror->Normal;
+    Eta = RefractIndex;
+  }
+}
+
+template <class Mark>
+tAnamorph::MirrorPass tAnamorph::PassMirror(tRay& Ray, Mark mark)
+{
+  if (Mirror->Intersect(Ray) <= 0)
+    return MirrorPass::Missed;
+  switch (AnaType) {
+  case 1:  // reflection
+    mark(Mirror->HitPoint);
+    Reflect(Ray.Dir, Mirror->Normal, Ray);
+    Ray.Origin = Mirror->HitPoint;
+    return MirrorPass::Through;
+  case 0:  // refraction: in at the entry point, out at the exit point
+    mark(Mirror->HitPoint);
+    if (!RefractTraced(Ray, Mirror->Normal, Div(AirIndex, RefractIndex), Ray))
+      return MirrorPass::Lost;
+    // From just inside the surface; a body that reports no exit loses the ray.
+    if (Mirror->Intersect(Ray) <= 0)
+      return MirrorPass::Lost;
+    mark(Mirror->HitPoint);
+    if (!RefractTraced(Ray, Mirror->Normal, Ext(RefractIndex) * InvAirIndex, Ray))
+      return MirrorPass::Lost;
+    return MirrorPass::Through;
+  default:  // hit, but not deflected
+    return MirrorPass::Through;
+  }
+}
+
+tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray)
+{
+  Camera->PictureRay(p, q, Ray);
+  // A ray that misses the mirror goes on to the paper as the camera sent it.
+  bool straight = false;
+  if (Mirror) {
+    switch (PassMirror(Ray, [](const tVector&) {})) {
+    case MirrorPass::Lost:
+      return TraceResult::LostInMirror;
+    case MirrorPass::Missed:
+      straight = true;
+      break;
+    case MirrorPass::Through:
+      break;
+    }
+  }
+  if (Paper->Intersect(Ray) <= 0)
+    return straight ? TraceResult::MissedMirror : TraceResult::MissedPaper;
+  Paper->PaperCoords(U, V);
+  return straight ? TraceResult::Straight : TraceResult::Hit;
+}
+
+tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
+{
+  tRay ray{};
+  return TracePoint(p, q, U, V, ray);
+}
+
+void tAnamorph::Calculate()
+{
+  if (!Camera || !Paper)
+    throw EUserError(QStringLiteral("The anamorphosis has no camera or no paper."));
+  CheckPictureSize(*Picture);  // the mapping holds at most MaxPictureSize per direction
+  const int W = Picture->Width();
+  const int H = Picture->Height();
+  // The mapping is rewritten from here on: not calculated unless this finishes.
+  Calculated = false;
+  {
+    ProgressScope progress(W);
+    FitPixelSize();
+    tRay Ray{};  // one ray, reused in place for every corner point
+    for (int x = 0; x <= W; ++x) {
+      for (int y = 0; y <= H; ++y) {
+        const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
+        const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;
+        Scalar u, v;
+        const TraceResult r = TracePoint(p, q, u, v, Ray);
+        if (r == TraceResult::Hit || r == TraceResult::Straight) {
+          MapHit[x][y] = true;
+          MapU[x][y] = u;
+          MapV[x][y] = v;
+        } else {
+          MapHit[x][y] = false;  // MapU, MapV keep what they held
+        }
+      }
+      progress.Position(x);
+    }
+  }
+  Calculated = true;
+  Camera->Changed = false;
+  Paper->Changed = false;
+  if (Mirror)
+    Mirror->Changed = false;
+}
+
+void tAnamorph::Draw()
+{
+  if (!Camera || !Paper)
+    return;
+  // Deflected by neither reflection nor refraction: nothing to show.
+  if (Mirror && AnaType != 0 && AnaType != 1)
+    return;
+  // Only Calculate marks the mapping current; a touched camera, mirror or paper makes it stale.
+  if (Camera->Changed || Paper->Changed || (Mirror && Mirror->Changed))
+    Calculated = false;
+
+  FitPixelSize();
+  const int H = Picture->Height();
+  Camera->HalfHeight = Ext(H) * PixelSize * 0.5L;
+
+  TCanvas& canvas = Canvas();
+  auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };
+  const Scalar edge = Ext(H) * PixelSize / 2;
+  const Scalar qs[3] = {0.0L, edge, -Ext(edge)};
+  tRay Ray{};
+  for (const Scalar& q : qs) {
+    // Down the picture's middle column: its centre, upper and lower edge.
+    Camera->PictureRay(0.0L, q, Ray);
+    canvas.MoveTo(ScreenX(*ViewOpt, Ray.Origin.y), ScreenY(*ViewOpt, Ray.Origin.z));
+    // Unlike the calculation, a display ray that misses the mirror ends here.
+    if (Mirror && PassMirror(Ray, LineTo) != MirrorPass::Through)
+      continue;
+    if (Paper->Intersect(Ray) > 0)
+      LineTo(Paper->HitPoint);
+  }
+}
+
+namespace {
+
+tAnamorph* CurrentAnamorph(tView& view)
+{
+  tRayObject* obj = view.Anamorph;
+  if (!obj || obj->Kind != okAnamorph)
+    return nullptr;
+  return static_cast<tAnamorph*>(obj);
+}
+
+// The new picture makes the mapping stale; the redraw refits the picture size.
+void PictureReplaced(tView& view, tAnamorph& ana)
+{
+  if (ana.Camera)
+    ana.Camera->Changed = true;
+  view.Redraw();
+}
+
+}  // namespace
+
+void LoadNewPicture(tView& view)
+{
+  tAnamorph* ana = CurrentAnamorph(view);
+  if (!ana)
+    return;
+  QString fileName;
+  if (GetServices().Dialogs->OpenPicture(fileName)) {
+    TBitmap picture;
+    picture.LoadFromFile(fileName);
+    ana->SetPicture(picture);
+    ana->PictureFile = fileName;
+  }
+  PictureReplaced(view, *ana);
+}
+
+void InsertNewPicture(tView& view)
+{
+  tAnamorph* ana = CurrentAnamorph(view);
+  if (!ana)
+    return;
+  // An empty clipboard is refused like any empty picture, before anything changes.
+  TBitmap picture;
+  IClipboard& clipboard = *GetServices().Clipboard;
+  if (clipboard.HasBitmap())
+    clipboard.GetBitmap(picture);
+  ana->SetPicture(picture);
+  ana->PictureFile.clear();
+  PictureReplaced(view, *ana);
+}

@@ -1,0 +1,136 @@
+#include "scene/EyeView.h"
+
+#include "platform/services.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Bilinear sample of the print at continuous bitmap coordinates; pixel i covers [i, i + 1).
+// False when the point lies beside the print.
+bool SamplePrint(const QImage& print, Ext X, Ext Y, double rgb[3])
+{
+  const int w = print.width(), h = print.height();
+  if (!(X >= 0 && Y >= 0 && X < w && Y < h))
+    return false;
+  const double fx = double(X) - 0.5, fy = double(Y) - 0.5;
+  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+  const double ax = fx - x0, ay = fy - y0;
+  const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+  const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+  const QRgb* ra = reinterpret_cast<const QRgb*>(print.constScanLine(ya));
+  const QRgb* rb = reinterpret_cast<const QRgb*>(print.constScanLine(yb));
+  const QRgb c00 = ra[xa], c10 = ra[xb], c01 = rb[xa], c11 = rb[xb];
+  const auto mix = [&](int (*channel)(QRgb)) {
+    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) + ay * ((1 - ax) * channel(c01) + ax * channel(c11));
+  };
+  rgb[0] = mix(qRed);
+  rgb[1] = mix(qGreen);
+  rgb[2] = mix(qBlue);
+  return true;
+}
+
+}  // namespace
+
+EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPlacement& placement, int samples)
+{
+  samples = samples >= 2 ? 2 : 1;
+  const int W = a.Picture->Width(), H = a.Picture->Height();
+  EyeViewResult r;
+  r.View.SetSize(W, H);
+  r.Difference.SetSize(W, H);
+  r.Pixels = W * H;
+  // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
+  const Ext originX = Ext(Round(Ext(placement.MinU) * placement.ResU));
+  const Ext originY = Ext(Round(Ext(placement.MaxV) * placement.ResV));
+  const QImage& image = print.Image();
+  double squaredError = 0;
+  int tolerated = 0;
+
+  a.FitPixelSize();
+  ProgressScope progress(W);
+  for (int i = 0; i < W; ++i) {
+    for (int j = 0; j < H; ++j) {
+      // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
+      const int y = H - 1 - j;
+      double sum[3] = {0, 0, 0};
+      bool missedMirror = false, missedPaper = false, outside = false;
+      for (int sx = 0; sx < samples; ++sx)
+        for (int sy = 0; sy < samples; ++sy) {
+          const Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
+          const Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+          const Scalar p = (cx - Ext(W) * 0.5L) * a.PixelSize;
+          const Scalar q = (cy - Ext(H) * 0.5L) * a.PixelSize;
+          Scalar u, v;
+          switch (a.TracePoint(p, q, u, v)) {
+          case tAnamorph::TraceResult::Straight:
+          case tAnamorph::TraceResult::MissedMirror:
+          case tAnamorph::TraceResult::LostInMirror:
+            missedMirror = true;
+            continue;
+          case tAnamorph::TraceResult::MissedPaper:
+            missedPaper = true;
+            continue;
+          case tAnamorph::TraceResult::Hit:
+            break;
+          }
+          double rgb[3];
+          if (!SamplePrint(image, Ext(u) * placement.ResU - originX, originY - Ext(v) * placement.ResV, rgb)) {
+            outside = true;
+            continue;
+          }
+          for (int k = 0; k < 3; ++k)
+            sum[k] += rgb[k];
+        }
+      const TColor original = a.Picture->Pixel(i, j);
+      if (missedMirror || missedPaper || outside) {
+        r.MissedMirror += missedMirror;
+        r.MissedPaper += !missedMirror && missedPaper;
+        r.OutsidePrint += !missedMirror && !missedPaper && outside;
+        r.View.SetPixel(i, j, EyeViewNoPrint);
+        r.Difference.SetPixel(i, j, EyeViewNoPrint);
+        continue;
+      }
+      const int n = samples * samples;
+      const int seen[3] = {int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n))};
+      const int orig[3] = {RedOf(original), GreenOf(original), BlueOf(original)};
+      int diff[3], worst = 0;
+      for (int k = 0; k < 3; ++k) {
+        diff[k] = std::abs(seen[k] - orig[k]);
+        worst = std::max(worst, diff[k]);
+        squaredError += double(diff[k]) * diff[k];
+      }
+      ++r.Covered;
+      tolerated += worst <= EyeViewTolerance;
+      r.View.SetPixel(i, j, RGBColor(seen[0], seen[1], seen[2]));
+      r.Difference.SetPixel(i, j, RGBColor(std::min(255, 4 * diff[0]), std::min(255, 4 * diff[1]),
+                                           std::min(255, 4 * diff[2])));
+    }
+    progress.Position(i);
+  }
+  if (r.Pixels > 0) {
+    r.Coverage = double(r.Covered) / r.Pixels;
+    r.WithinTolerance = double(tolerated) / r.Pixels;
+  }
+  if (r.Covered > 0 && squaredError > 0)
+    r.Psnr = 10.0 * std::log10(255.0 * 255.0 / (squaredError / (3.0 * r.Covered)));
+  else if (r.Covered == 0)
+    r.Psnr = 0;
+  return r;
+}
+
+QString EyeViewFigures(const EyeViewResult& r)
+{
+  const QString psnr = std::isinf(r.Psnr) ? QStringLiteral("inf") : QString::number(r.Psnr, 'f', 1);
+  QStringList lines;
+  lines << QStringLiteral("Covered %1 % of the picture").arg(100.0 * r.Coverage, 0, 'f', 1)
+        << QStringLiteral("PSNR %1 dB").arg(psnr)
+        << QStringLiteral("Within tolerance %1 %").arg(100.0 * r.WithinTolerance, 0, 'f', 1)
+        << QStringLiteral("Missed the mirror: %1 pixels").arg(r.MissedMirror)
+        << QStringLiteral("Missed the paper: %1 pixels").arg(r.MissedPaper)
+        << QStringLiteral("Beside the print: %1 pixels").arg(r.OutsidePrint);
+  return lines.join(QLatin1Char('\n'));
+}

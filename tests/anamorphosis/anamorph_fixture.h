@@ -1,0 +1,153 @@
+#pragma once
+// Fakes of the desktop services, picture files and scene parts shared by the
+// anamorphosis tests.
+
+#include "anamorphosis/calcana.h"
+#include "geometry/View.h"
+#include "objects/camera.h"
+#include "objects/cylinder.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class FakeClipboard : public IClipboard {
+public:
+  bool HasBitmap() override { return has; }
+  void GetBitmap(TBitmap& b) override
+  {
+    if (has)
+      b = bitmap;
+  }
+  void SetBitmap(const TBitmap& b) override
+  {
+    bitmap = b;
+    has = true;
+  }
+  bool has = false;
+  TBitmap bitmap;
+};
+
+class FakeDialogs : public IPictureDialogs {
+public:
+  bool OpenPicture(QString& fileName) override
+  {
+    ++opened;
+    if (answer.isEmpty())
+      return false;
+    fileName = answer;
+    return true;
+  }
+  bool SavePicture(QString&) override { return false; }
+  QString answer;  // empty: the user cancels
+  int opened = 0;
+};
+
+// Records the protocol as "show", "max 4", "pos 0", ..., "hide".
+class FakeProgress : public IProgress {
+public:
+  void Show() override { log << QStringLiteral("show"); }
+  void Hide() override { log << QStringLiteral("hide"); }
+  void SetMax(int max) override { log << QStringLiteral("max %1").arg(max); }
+  void SetPosition(int position) override { log << QStringLiteral("pos %1").arg(position); }
+  QStringList log;
+};
+
+// A body whose Intersect the test scripts; any kind but a plane unless told.
+class ScriptedBody : public tRayObject {
+public:
+  using Script = std::function<int(const tRay&, ScriptedBody&)>;
+  explicit ScriptedBody(Script script, int kind = okSphere) : script(std::move(script)) { Kind = kind; }
+  int Intersect(tRay Ray) override
+  {
+    ++calls;
+    rays.push_back(Ray);
+    return script(Ray, *this);
+  }
+  void Draw() override {}
+  Script script;
+  int calls = 0;
+  std::vector<tRay> rays;
+};
+
+inline TBitmap MakePicture(int w, int h)
+{
+  TBitmap b;
+  b.SetSize(w, h);
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      b.SetPixel(x, y, RGBColor((x * 37) & 255, (y * 11) & 255, (x + y) & 255));
+  return b;
+}
+
+inline bool SamePicture(const TBitmap& a, const TBitmap& b)
+{
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return false;
+  for (int x = 0; x < a.Width(); ++x)
+    for (int y = 0; y < a.Height(); ++y)
+      if (a.Pixel(x, y) != b.Pixel(x, y))
+        return false;
+  return true;
+}
+
+// Installs the fakes, offers picture files in a temporary folder and a scene on a 453 x 386 canvas.
+class AnamorphTest : public testing::Test {
+public:  // the table-driven tests reach these from lambdas
+  void SetUp() override
+  {
+    InstallServices(Services{nullptr, &dialogs, &clipboard, &progress});
+    canvasBitmap.SetSize(453, 386);
+    view = std::make_unique<tView>(&canvasBitmap.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+    view->OnRedrawn = [this] { ++redraws; };
+  }
+  void TearDown() override
+  {
+    view.reset();
+    ResetServices();
+  }
+
+  // Writes a w x h picture file in the given format ("BMP", "PNG") and returns its path.
+  QString WritePicture(const QString& name, int w, int h, const char* format = "BMP")
+  {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(MakePicture(w, h).Image().save(path, format)) << path.toStdString();
+    return path;
+  }
+
+  // Adds a body to the scene, which owns it from then on.
+  template <class T>
+  T* Add(T* obj)
+  {
+    view->AddObject(obj);
+    return obj;
+  }
+  tcamera* AddCamera(tVector eye, tVector direction) { return Add(new tcamera(eye, direction, XVec, NullVec)); }
+
+  // Creates the anamorphosis from a picture file of w x h and makes it the scene's.
+  tAnamorph* AddAnamorph(tcamera* camera, tRayObject* mirror, tRayObject* paper, int w, int h, int anaType = 1,
+                         Scalar index = 1.0L)
+  {
+    tAnamorph* ana = tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("pic.bmp"), w, h),
+                                       anaType, index);
+    view->SetAnamorph(ana);
+    return ana;
+  }
+
+  FakeClipboard clipboard;
+  FakeDialogs dialogs;
+  FakeProgress progress;
+  QTemporaryDir dir;
+  TBitmap canvasBitmap;
+  std::unique_ptr<tView> view;
+  int redraws = 0;
+};
