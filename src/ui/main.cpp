@@ -1,11 +1,14 @@
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
-  TDuzEdo window;
-  window.show();
+  QApplication::setApplicationDisplayName(QStringLiteral("Catoptric"));
+  UseLocaleDecimalSeparator();
+  TProgram program;
+  program.DuzEdo().show();
   return app.exec();
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The set-up dialog "AnaOpt": camera, mirror, paper, picture and kind of a new
+// anamorphosis. Not modal: the user selects objects in the side view meanwhile.
+
+#include "geometry/View.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The set-up dialog's open-picture filter.
+extern const QString AnaOptOpenPicFilter;
+
+// The names of the kinds in the dialog's labels; empty for a kind without one.
+QString AnaOptKindName(int kind);
+
+class TAnaOpt : public QDialog {
+  Q_OBJECT
+public:
+  // The main window owns the dialog; View must outlive it.
+  TAnaOpt(QWidget* owner, tView* View);
+  ~TAnaOpt() override;
+
+  void KameraClick();
+  void SpiegelClick();
+  void PapierClick();
+  void LoadPicClick();
+  void InsPicClick();
+  void AnaTypChange();
+  void Button1Click();
+  void Button2Click();
+
+  // Esc works like Cancel.
+  void reject() override;
+
+  QPushButton* Kamera;
+  QPushButton* Spiegel;
+  QPushButton* Papier;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QPushButton* InsPic;
+  QPushButton* LoadPic;
+  QComboBox* AnaTyp;
+  QLabel* Label4;
+  QLineEdit* IoRVal;
+  QPushButton* Button1;
+  QPushButton* Button2;
+
+  tView* View;
+  QString PicName;
+  tRayObject* CameraObj = nullptr;
+  tRayObject* MirrorObj = nullptr;
+  tRayObject* PaperObj = nullptr;
+
+private:
+  void Choose(QLabel* label, tRayObject*& choice);
+  void Forget(tRayObject* removed);
+  int listener_;
+};

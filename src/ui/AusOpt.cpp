@@ -1,0 +1,85 @@
+#include "ui/AusOpt.h"
+
+#include "painters/Painter.h"
+#include "platform/services.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Forms.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+
+const QString AusgabeSavePicFilter = QStringLiteral(
+  "Alle Dateien (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
+  "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf");
+
+namespace {
+constexpr int kClientWidth = 403;
+constexpr int kClientHeight = 283;
+}  // namespace
+
+TAusgabe::TAusgabe(QWidget* owner)
+  : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)),
+    Speichern1(new QAction(QStringLiteral("Save     "), this)),
+    Kopieren(new QAction(QStringLiteral("Copy    "), this)),
+    Scroll(new QScrollArea(this)),
+    Image(new QLabel)
+{
+  setObjectName(QStringLiteral("Ausgabe"));
+  setWindowTitle(QStringLiteral("Output "));
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  menuBar()->setNativeMenuBar(false);
+  Speichern1->setObjectName(QStringLiteral("Speichern1"));
+  Kopieren->setObjectName(QStringLiteral("Kopieren"));
+  menuBar()->addAction(Speichern1);
+  menuBar()->addAction(Kopieren);
+  connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
+  connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
+
+  Image->setObjectName(QStringLiteral("Image"));
+  Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidget(Image);
+  Scroll->setWidgetResizable(false);
+  setCentralWidget(Scroll);
+  SetClientSize(kClientWidth, kClientHeight);
+}
+
+QSize TAusgabe::ClientSize() const { return Scroll->size(); }
+
+void TAusgabe::SetClientSize(int width, int height)
+{
+  // A print larger than the screen gets the largest window that fits; the rest scrolls.
+  const QScreen* s = screen();
+  const QSize room = s ? s->availableGeometry().size() - QSize(16, 64) : QSize(width, height);
+  const int w = std::clamp(width, 0, std::max(room.width(), 0));
+  const int h = std::clamp(height, 0, std::max(room.height(), 0));
+  Scroll->setMinimumSize(w, h);
+  Scroll->setMaximumSize(w, h);
+  adjustSize();
+  Scroll->setMinimumSize(0, 0);
+  Scroll->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TAusgabe::ShowPrint(const tPainter& painter)
+{
+  show();
+  SetClientSize(painter.BmpWidth, painter.BmpHeight);
+  picture_.SetSize(painter.BmpWidth, painter.BmpHeight);
+  painter.CopyTo(picture_.Canvas());
+  // Saved files print at true size: one paper unit is one centimetre.
+  picture_.SetPixelsPerCm(double(Ext(painter.ResU)));
+  Image->setPixmap(QPixmap::fromImage(picture_.Image()));
+  Image->resize(picture_.Width(), picture_.Height());
+}
+
+void TAusgabe::Speichern1Click()
+{
+  QString name;
+  if (GetServices().Dialogs->SavePicture(name))
+    picture_.SaveAsBitmap(name);
+}
+
+void TAusgabe::KopierenClick() { GetServices().Clipboard->SetBitmap(picture_); }

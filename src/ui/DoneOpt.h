@@ -1,0 +1,22 @@
+#pragma once
+// The progress window "Calculate": the only sign of life of the calculation and
+// the painters, which run inside their handler and process no other events.
+
+#include "platform/services.h"
+
+#include <QWidget>
+
+class QProgressBar;
+
+class TDone : public QWidget, public IProgress {
+  Q_OBJECT
+public:
+  explicit TDone(QWidget* owner = nullptr);
+
+  void Show() override;
+  void Hide() override;
+  void SetMax(int max) override;
+  void SetPosition(int position) override;
+
+  QProgressBar* ProgressBar1;
+};

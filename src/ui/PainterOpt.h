@@ -1,0 +1,48 @@
+#pragma once
+// The drawing options window "DrawOpt    ": painter and resolution for the print
+// of one anamorphosis. "Calculat" makes a fresh one each time.
+
+#include "geometry/View.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TAusgabe;
+class tAnamorph;
+class tPainter;
+
+class TZeichnenOpt : public QDialog {
+  Q_OBJECT
+public:
+  // The main window owns it; View must outlive it.
+  TZeichnenOpt(QWidget* owner, tView* View);
+  ~TZeichnenOpt() override;
+
+  void SetAnamorph(tAnamorph* anamorph) { Anamorph = anamorph; }
+
+  void OKClick();
+  void AbbrechenClick();
+  // Esc works like Cancel.
+  void reject() override;
+
+  QComboBox* PainterKind;
+  QLabel* Res;
+  QLineEdit* ResVal;
+  QLabel* DPI;
+  QPushButton* OK;
+  QPushButton* Abbrechen;
+
+  tAnamorph* Anamorph = nullptr;      // not owned; dropped when it leaves the scene
+  std::unique_ptr<tPainter> Painter;  // the painter of the OK being carried out
+  QPointer<TAusgabe> Ausgabe;         // the output window of the last OK (owned by this window)
+
+private:
+  tView* view_;
+  int listener_;
+};

@@ -1,0 +1,67 @@
+#include "ui/Program.h"
+
+#include "objects/Ellips.h"
+#include "objects/camera.h"
+#include "objects/cone.h"
+#include "objects/cylinder.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "platform/text.h"
+#include "ui/AusOpt.h"
+#include "ui/DoneOpt.h"
+#include "ui/MainWindow.h"
+#include "ui/PainterOpt.h"
+#include "ui/PropertiesForm.h"
+
+#include <QLocale>
+
+TProgram::TProgram(const ServiceReplacements& replace)
+{
+  InstallServices({replace.Messages ? replace.Messages : &messages_, replace.Dialogs ? replace.Dialogs : &dialogs_,
+                   replace.Clipboard ? replace.Clipboard : &clipboard_, nullptr});
+  SetDefaultOpenFilter(MainOpenPicFilter);
+  SetSaveFilter(AusgabeSavePicFilter);
+  // ApplyProperties draws on the main window's canvas: show it after every OK.
+  SetPropertiesWindowFactory(QtPropertiesWindowFactory([this] {
+    if (duzEdo_)
+      duzEdo_->Image1()->update();
+  }));
+
+  duzEdo_ = std::make_unique<TDuzEdo>();
+  Created(duzEdo_->objectName());
+  Properties(KugelOptForm());
+  Properties(EbenenOptForm());
+  done_ = std::make_unique<TDone>();
+  InstallServices({GetServices().Messages, GetServices().Dialogs, GetServices().Clipboard, done_.get()});
+  Created(done_->objectName());
+  ausgabe_ = std::make_unique<TAusgabe>();
+  Created(ausgabe_->objectName());
+  Properties(KegelOptForm());
+  Created(duzEdo_->NewZeichnenOpt()->objectName());
+  Properties(ZylOptForm());
+  Properties(KameraOptForm());
+  Properties(EllipsOptForm());
+}
+
+void TProgram::Properties(const FormSpec& spec)
+{
+  PropertiesWindow(spec);
+  Created(spec.ClassName.mid(1));
+}
+
+TProgram::~TProgram()
+{
+  // The scene goes first: its objects unbind the properties windows as they go.
+  duzEdo_.reset();
+  ResetPropertiesWindows();
+  ResetServices();
+  ausgabe_.reset();
+  done_.reset();
+}
+
+void UseLocaleDecimalSeparator()
+{
+  const QString point = QLocale().decimalPoint();
+  if (!point.isEmpty())
+    SetDecimalSeparator(point.front());
+}

@@ -1,0 +1,235 @@
+// The drawing options window "DrawOpt    " and the output window "Output ".
+
+#include "painters/Painter.h"
+#include "ui/AusOpt.h"
+#include "ui/PainterOpt.h"
+#include "ui_support.h"
+
+#include <algorithm>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+class DrawingTest : public UiTest {
+protected:
+  void SetUp() override
+  {
+    UiTest::SetUp();
+    scene = AddScene();
+    ana = MakeAnamorphosis(scene);
+    ASSERT_NE(ana, nullptr);
+    Trigger("Zeichnen1");
+    options = Main().ZeichnenOpt();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  }
+  void PressOK() { QTest::mouseClick(options->OK, Qt::LeftButton); }
+
+  Scene scene{};
+  tAnamorph* ana = nullptr;
+  TZeichnenOpt* options = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DrawingTest, OpensWithTheDefaultsOfItsForm)
+{
+  EXPECT_TRUE(options->isVisible());
+  EXPECT_EQ(options->windowTitle(), "DrawOpt    ");
+  EXPECT_EQ(options->size(), QSize(274, 94));
+  EXPECT_EQ(options->PainterKind->currentText(), "Drawing-Algorithm  ");
+  EXPECT_EQ(options->PainterKind->currentIndex(), -1);
+  QStringList items;
+  for (int i = 0; i < options->PainterKind->count(); ++i)
+    items << options->PainterKind->itemText(i);
+  EXPECT_EQ(items, QStringList({"Plasma", "Rectangl", "Point"}));
+  EXPECT_EQ(options->ResVal->text(), "72");
+  EXPECT_EQ(options->Res->text(), "Resolution:");
+  EXPECT_EQ(options->DPI->text(), "DPI");
+  EXPECT_EQ(options->Abbrechen->text(), "Cancel   ");
+  EXPECT_TRUE(options->OK->isDefault());
+  EXPECT_EQ(options->Anamorph, ana);
+}
+
+TEST_F(DrawingTest, OKWithoutAPainterDoesNothing)
+{
+  options->ResVal->setText(QStringLiteral("no number"));
+  PressOK();
+  EXPECT_TRUE(messages.Messages.isEmpty());
+  EXPECT_TRUE(messages.Errors.isEmpty());
+  EXPECT_TRUE(options->isVisible());
+  EXPECT_TRUE(options->Ausgabe.isNull());
+}
+
+TEST_F(DrawingTest, BadResolutionIsRefusedAndTheWindowKeepsItsValues)
+{
+  for (const char* dpi : {"0", "-72", "abc", "", "1e400"}) {
+    SCOPED_TRACE(dpi);
+    messages.Errors.clear();
+    options->PainterKind->setCurrentIndex(2);
+    options->ResVal->setText(QString::fromLatin1(dpi));
+    PressOK();
+    EXPECT_EQ(messages.Errors.size() + messages.Messages.size(), 1);
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_EQ(options->ResVal->text(), dpi);
+    EXPECT_EQ(options->PainterKind->currentText(), "Point");
+    EXPECT_TRUE(options->Ausgabe.isNull());
+    EXPECT_FALSE(options->Painter);
+  }
+}
+
+TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
+{
+  options->PainterKind->setCurrentIndex(2);
+  PressOK();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  TAusgabe* out = options->Ausgabe;
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->isVisible());
+  // The same painter made here gives the print and the message to expect.
+  const std::unique_ptr<tPainter> p(MakePainter(2, ana, 72 * 0.39370078740157480316L));
+  p->Paint();
+  EXPECT_EQ(out->Picture().Image(), p->Bitmap->Image());
+  EXPECT_EQ(messages.Messages, QStringList{SizeMessage(*p)});
+  EXPECT_EQ(SizeMessage(*p), "Width  " + FloatToStr(PrintWidth(*p)) + " cm\rHeight" + FloatToStr(PrintHeight(*p)) +
+                               " cm");
+  EXPECT_EQ(out->windowTitle(), "Output ");
+  EXPECT_EQ(out->Speichern1->text(), "Save     ");
+  EXPECT_EQ(out->Kopieren->text(), "Copy    ");
+  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren}));
+}
+
+TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
+{
+  options->PainterKind->setCurrentIndex(1);
+  options->ResVal->setText(QStringLiteral("10"));
+  PressOK();
+  TAusgabe* out = options->Ausgabe;
+  ASSERT_NE(out, nullptr);
+  const QSize print = out->Picture().Image().size();
+  const QSize room = out->screen()->availableGeometry().size();
+  ASSERT_TRUE(print.width() < room.width() / 2 && print.height() < room.height() / 2)
+    << "a print that fits: " << print.width() << "x" << print.height();
+  EXPECT_EQ(out->ClientSize(), print);
+}
+
+TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
+{
+  options->PainterKind->setCurrentIndex(2);
+  PressOK();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  TAusgabe* out = options->Ausgabe;
+  ASSERT_NE(out, nullptr);
+  const QSize room = out->screen()->availableGeometry().size();
+  const QSize print = out->Picture().Image().size();
+  ASSERT_TRUE(print.width() > room.width() || print.height() > room.height())
+    << "the print must be larger than the screen for this test: " << print.width() << "x" << print.height();
+  EXPECT_LE(out->ClientSize().width(), room.width());
+  EXPECT_LE(out->ClientSize().height(), room.height());
+  const QString saved = dir.filePath("big");
+  dialogs.Save.push_back(saved);
+  out->Speichern1->trigger();
+  TBitmap reloaded;
+  reloaded.LoadFromFile(saved);
+  EXPECT_EQ(reloaded.Image(), out->Picture().Image());
+}
+
+TEST_F(DrawingTest, CancelledSaveWritesNothingAndAFailedSaveIsReported)
+{
+  options->PainterKind->setCurrentIndex(1);
+  PressOK();
+  TAusgabe* out = options->Ausgabe;
+  ASSERT_NE(out, nullptr);
+  const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+  out->Speichern1->trigger();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+  dialogs.Save.push_back(dir.filePath("no/such/folder/print.bmp"));
+  out->Speichern1->trigger();
+  ASSERT_EQ(messages.Errors.size(), 1);
+  EXPECT_TRUE(messages.Errors.front().contains("print.bmp")) << messages.Errors.front().toStdString();
+}
+
+TEST_F(DrawingTest, RemovedAnamorphosisIsNotPainted)
+{
+  struct Case {
+    const char* name;
+    std::function<void()> remove;
+  };
+  const Case cases[] = {
+    {"Delete > Anamorphose", [&] { Trigger("Anamorphose2"); }},
+    {"its camera deleted", [&] {
+       View().Selected = scene.camera;
+       Trigger("Object");
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.Messages.clear();
+    if (!View().Anamorph) {
+      if (!View().Find(scene.camera->Id)) {
+        scene.camera = new tcamera(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec);
+        View().AddObject(scene.camera);
+      }
+      ana = MakeAnamorphosis(scene);
+      ASSERT_NE(ana, nullptr);
+      Trigger("Zeichnen1");
+      options = Main().ZeichnenOpt();
+      messages.Messages.clear();
+    }
+    c.remove();
+    EXPECT_EQ(options->Anamorph, nullptr);
+    options->PainterKind->setCurrentIndex(0);
+    PressOK();
+    ASSERT_EQ(messages.Messages.size(), 1);
+    EXPECT_TRUE(messages.Messages.front().contains("deleted")) << messages.Messages.front().toStdString();
+    EXPECT_TRUE(options->Ausgabe.isNull());
+    EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  }
+}
+
+TEST_F(DrawingTest, ANewAnamorphosisUnbindsTheOpenWindow)
+{
+  MakeAnamorphosis(scene);
+  EXPECT_EQ(options->Anamorph, nullptr) << "the earlier anamorphosis left the scene";
+}
+
+TEST_F(DrawingTest, CancelHidesAndFreesALeftOverPainter)
+{
+  options->Painter.reset(MakePainter(0, ana, 10.0L));
+  QTest::mouseClick(options->Abbrechen, Qt::LeftButton);
+  EXPECT_FALSE(options->isVisible());
+  EXPECT_FALSE(options->Painter);
+  EXPECT_EQ(options->Anamorph, ana);
+}
+
+TEST_F(DrawingTest, CalculatRecalculatesOnlyAfterAChange)
+{
+  // A calculation writes the hits anew: a marked mapping shows whether one ran.
+  const auto mark = [&] {
+    for (auto& column : ana->MapHit)
+      std::fill(std::begin(column), std::end(column), false);
+  };
+  const auto hits = [&] {
+    int n = 0;
+    for (const auto& column : ana->MapHit)
+      n += int(std::count(std::begin(column), std::end(column), true));
+    return n;
+  };
+  ASSERT_TRUE(ana->Calculated);
+  mark();
+  Trigger("Zeichnen1");
+  EXPECT_EQ(hits(), 0) << "a calculated anamorphosis is not calculated again";
+  QGuiApplication::clipboard()->setImage(QuarterPicture(16, 12).Image());
+  Trigger("NeuesBildeinfgen1");  // marks the camera changed
+  EXPECT_FALSE(ana->Calculated);
+  Trigger("Zeichnen1");
+  EXPECT_TRUE(ana->Calculated);
+  EXPECT_GT(hits(), 0);
+}

@@ -1,0 +1,116 @@
+// The Qt services, the error guard and the progress window.
+
+#include "platform/errors.h"
+#include "ui/AnaOpt.h"
+#include "ui/AusOpt.h"
+#include "ui/DoneOpt.h"
+#include "ui/ErrorGuard.h"
+#include "ui/QtServices.h"
+#include "ui_support.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProgressBar>
+
+TEST(QtFileFilter, TurnsFormFiltersIntoQtFilters)
+{
+  const struct {
+    QString form;
+    QString qt;
+  } cases[] = {
+    {MainOpenPicFilter,
+     "Only Files   (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Symbols (*.ico);;Encaps. Metafiles      (*.emf);;"
+     "Metafiles   (*.wmf)"},
+    {AnaOptOpenPicFilter,
+     "Only Files   (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Symbole (*.ico);;Erweiterte Metadateien (*.emf);;"
+     "Metadateien (*.wmf)"},
+    {AusgabeSavePicFilter,
+     "Alle Dateien (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Symbole (*.ico);;Erweiterte Metadateien (*.emf);;"
+     "Metadateien (*.wmf)"},
+    {"Pictures|*.bmp;*.dib", "Pictures (*.bmp *.dib)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QtFileFilter(c.form), c.qt) << c.form.toStdString();
+}
+
+TEST(ErrorGuard, ShowsTheMessageAndGoesOn)
+{
+  RecordingMessages messages;
+  InstallServices({&messages, nullptr, nullptr, nullptr});
+  const struct {
+    const char* name;
+    std::function<void()> action;
+    const char* shown;  // null: no error
+  } cases[] = {
+    {"no error", [] {}, nullptr},
+    {"conversion error", [] { throw EConvertError("'x' is not a valid floating point value"); },
+     "'x' is not a valid floating point value"},
+    {"any standard error", [] { throw std::runtime_error("disk full"); }, "disk full"},
+    {"anything else", [] { throw 42; }, "An unknown error stopped the action."},
+  };
+  for (const auto& c : cases) {
+    messages.Errors.clear();
+    const bool finished = Guarded(c.action);
+    EXPECT_EQ(finished, c.shown == nullptr) << c.name;
+    EXPECT_EQ(messages.Errors, c.shown ? QStringList{c.shown} : QStringList{}) << c.name;
+  }
+  ResetServices();
+}
+
+TEST(QtClipboardService, CarriesBitmapsBothWays)
+{
+  TQtClipboard clipboard;
+  QGuiApplication::clipboard()->setText(QStringLiteral("text only"));
+  EXPECT_FALSE(clipboard.HasBitmap());
+  TBitmap untouched = QuarterPicture(3, 2);
+  clipboard.GetBitmap(untouched);
+  EXPECT_EQ(untouched.Image(), QuarterPicture(3, 2).Image()) << "no bitmap leaves it as it was";
+  const TBitmap picture = QuarterPicture(6, 4);
+  clipboard.SetBitmap(picture);
+  EXPECT_TRUE(clipboard.HasBitmap());
+  TBitmap back;
+  clipboard.GetBitmap(back);
+  EXPECT_EQ(back.Image(), picture.Image());
+}
+
+TEST(ProgressWindow, ShowsTheBarItsUsersSet)
+{
+  TDone done;
+  EXPECT_EQ(done.windowTitle(), "Calculate");
+  EXPECT_EQ(done.size(), QSize(290, 18));
+  EXPECT_EQ(done.pos(), QPoint(269, 278));
+  EXPECT_FALSE(done.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(done.ProgressBar1->minimum(), 0);
+  EXPECT_EQ(done.ProgressBar1->maximum(), 100);
+  EXPECT_EQ(done.ProgressBar1->geometry(), QRect(0, 0, 290, 18));
+  InstallServices({nullptr, nullptr, nullptr, &done});
+  {
+    ProgressScope scope(1);
+    EXPECT_TRUE(done.isVisible());
+    EXPECT_EQ(done.ProgressBar1->maximum(), 1);
+    scope.Position(1);
+    EXPECT_EQ(done.ProgressBar1->value(), 1);
+  }
+  EXPECT_FALSE(done.isVisible());
+  // A loop stopped by an error hides the window too.
+  try {
+    ProgressScope scope(5);
+    throw EUserError("stop");
+  } catch (const EUserError&) {
+  }
+  EXPECT_FALSE(done.isVisible());
+  ResetServices();
+}
+
+TEST(StartUp, TakesTheDecimalSeparatorFromTheLocale)
+{
+  const QLocale saved;
+  for (const auto& [language, separator] : {std::pair{QLocale::German, u','}, std::pair{QLocale::English, u'.'}}) {
+    QLocale::setDefault(QLocale(language));
+    UseLocaleDecimalSeparator();
+    EXPECT_EQ(DecimalSeparator(), QChar(separator));
+  }
+  QLocale::setDefault(saved);
+  SetDecimalSeparator(u'.');
+}

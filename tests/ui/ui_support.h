@@ -1,0 +1,169 @@
+#pragma once
+// What the desktop tests share: fakes for the blocking boxes and dialogs, a
+// started program, and menu and mouse helpers.
+
+#include "anamorphosis/calcana.h"
+#include "platform/bitmap.h"
+#include "platform/services.h"
+#include "platform/text.h"
+#include "ui/MainWindow.h"
+#include "objects/camera.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "ui/AnaOpt.h"
+#include "ui/Program.h"
+
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+// Records the message and error boxes instead of showing them.
+class RecordingMessages : public IMessages {
+public:
+  void ShowMessage(const QString& text) override { Messages.push_back(text); }
+  void ShowError(const QString& text) override { Errors.push_back(text); }
+  QStringList Messages;
+  QStringList Errors;
+};
+
+// Answers the picture dialogs with queued names; an empty queue cancels.
+class ScriptedDialogs : public IPictureDialogs {
+public:
+  bool OpenPicture(QString& fileName) override { return Next(Open, fileName); }
+  bool SavePicture(QString& fileName) override { return Next(Save, fileName); }
+  std::deque<QString> Open;
+  std::deque<QString> Save;
+
+private:
+  static bool Next(std::deque<QString>& queue, QString& fileName)
+  {
+    if (queue.empty())
+      return false;
+    fileName = queue.front();
+    queue.pop_front();
+    return true;
+  }
+};
+
+// A picture of four flat quarters, so every painter's colours can be recognised.
+constexpr TColor kQuarterColours[4] = {RGBColor(200, 30, 30), RGBColor(30, 160, 40), RGBColor(40, 50, 210),
+                                       RGBColor(230, 210, 20)};
+inline TBitmap QuarterPicture(int w, int h)
+{
+  TBitmap b;
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, kQuarterColours[(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)]);
+  return b;
+}
+
+// The offscreen platform warns about every raise(); the windows raise themselves when shown.
+inline void QuietOffscreenWarnings()
+{
+  static const QtMessageHandler previous = qInstallMessageHandler(
+    [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (!text.startsWith(QLatin1String("This plugin does not support")))
+        previous(type, context, text);
+    });
+}
+
+class UiTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    QuietOffscreenWarnings();
+    SetDecimalSeparator(QLatin1Char('.'));
+    ASSERT_TRUE(dir.isValid());
+    program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr});
+    Main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  }
+  void TearDown() override
+  {
+    program.reset();
+    SetDecimalSeparator(QLatin1Char('.'));
+  }
+
+  TDuzEdo& Main() { return program->DuzEdo(); }
+  tView& View() { return *Main().View(); }
+
+  void Trigger(const char* item)
+  {
+    QAction* a = Main().Item(item);
+    ASSERT_NE(a, nullptr) << item;
+    a->trigger();
+  }
+  void Press(int x, int y) { QTest::mousePress(Main().Image1(), Qt::LeftButton, {}, QPoint(x, y)); }
+  void Release(int x, int y) { QTest::mouseRelease(Main().Image1(), Qt::LeftButton, {}, QPoint(x, y)); }
+  void Move(int x, int y) { QTest::mouseMove(Main().Image1(), QPoint(x, y)); }
+  void Click(int x, int y)
+  {
+    Press(x, y);
+    Release(x, y);
+  }
+  void Drag(QPoint from, QPoint to)
+  {
+    Press(from.x(), from.y());
+    Move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+    Move(to.x(), to.y());
+    Release(to.x(), to.y());
+  }
+
+  // A sphere mirror resting on a plane paper, seen from a camera up and in front.
+  struct Scene {
+    tcamera* camera;
+    tSphere* sphere;
+    tPlane* plane;
+  };
+  Scene AddScene()
+  {
+    Scene s{new tcamera(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec),
+            new tSphere(Vec(0.0L, 0.0L, 1.0L), 1.0L), new tPlane(NullVec, ZVec)};
+    View().AddObject(s.camera);
+    View().AddObject(s.sphere);
+    View().AddObject(s.plane);
+    return s;
+  }
+
+  TAnaOpt& OpenSetup()
+  {
+    Trigger("Anamorphose1");
+    return *Main().AnaOpt();
+  }
+  // Selects o in the scene and presses one of the dialog's choice buttons.
+  void Choose(tRayObject* o, QPushButton* button)
+  {
+    View().Selected = o;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // The scene's anamorphosis made through the set-up dialog from a picture file.
+  tAnamorph* MakeAnamorphosis(const Scene& s, int w = 16, int h = 12)
+  {
+    TAnaOpt& d = OpenSetup();
+    Choose(s.camera, d.Kamera);
+    Choose(s.sphere, d.Spiegel);
+    Choose(s.plane, d.Papier);
+    dialogs.Open.push_back(WritePicture(QStringLiteral("p.bmp"), w, h));
+    QTest::mouseClick(d.LoadPic, Qt::LeftButton);
+    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    return static_cast<tAnamorph*>(View().Anamorph);
+  }
+
+  // A bitmap file in the test's own short directory (names stay under 30 characters).
+  QString WritePicture(const QString& name, int w, int h)
+  {
+    const QString path = dir.filePath(name);
+    QuarterPicture(w, h).SaveAsBitmap(path);
+    return path;
+  }
+
+  QTemporaryDir dir{QStringLiteral("/tmp/cat-XXXXXX")};
+  RecordingMessages messages;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TProgram> program;
+};
