@@ -7,8 +7,6 @@ namespace {
 
 enum : int { dmNone = 0, dmEye = 3, dmDirection = 4 };
 
-const QString kTypItems[] = {QStringLiteral("Perspective  "), QStringLiteral("Parallel")};
-
 }  // namespace
 
 const FormSpec& KameraOptForm()
@@ -39,7 +37,7 @@ const FormSpec& KameraOptForm()
       {QStringLiteral("ZVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 135, 121, 21},
       {QStringLiteral("Label6"), ControlKind::Label, QStringLiteral("Art"), 40, 168},
       {QStringLiteral("Typ"), ControlKind::ComboBox, QStringLiteral("Typ"), 72, 168, 145, 21,
-       {kTypItems[0], kTypItems[1]}},
+       {QStringLiteral("Perspective  "), QStringLiteral("Parallel")}},
       {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 232, 64, 75, 25, {}, true},
       {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 232, 104, 75, 25},
     };

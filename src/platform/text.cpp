@@ -41,25 +41,25 @@ QString FloatToStr(long double value)
   while (digits.size() > 1 && digits.back() == '0')
     digits.pop_back();
 
-  const std::string sep = QString(g_separator).toStdString();
-  std::string out;
+  // Built as a QString: GCC 12 warns falsely (-Wrestrict) on std::string splicing at -O3.
+  const QString d = QString::fromStdString(digits);
+  const qsizetype n = d.size();
+  QString out = negative ? QStringLiteral("-") : QString();
   if (exponent >= -5 && exponent < 15) {
     if (exponent < 0) {
-      out = "0" + sep + std::string(std::size_t(-exponent - 1), '0') + digits;
-    } else if (std::size_t(exponent) + 1 >= digits.size()) {
-      out = digits + std::string(std::size_t(exponent) + 1 - digits.size(), '0');
+      out += QLatin1Char('0') + QString(g_separator) + QString(-exponent - 1, QLatin1Char('0')) + d;
+    } else if (exponent + 1 >= n) {
+      out += d + QString(exponent + 1 - n, QLatin1Char('0'));
     } else {
-      out = digits.substr(0, std::size_t(exponent) + 1) + sep + digits.substr(std::size_t(exponent) + 1);
+      out += d.left(exponent + 1) + g_separator + d.mid(exponent + 1);
     }
   } else {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1)
-      out += sep + digits.substr(1);
-    out += "E" + std::to_string(exponent);
+    out += d.left(1);
+    if (n > 1)
+      out += g_separator + d.mid(1);
+    out += QLatin1Char('E') + QString::number(exponent);
   }
-  if (negative)
-    out.insert(0, "-");
-  return QString::fromStdString(out);
+  return out;
 }
 
 long double StrToFloat(const QString& text)
