@@ -59,32 +59,6 @@ void Scalar::StoreExactly(Ext value)
     v_ = -v_;
 }
 
-void Scalar::GetBytes(std::uint8_t out[6]) const
-{
-  std::memset(out, 0, 6);
-  if (v_ == 0.0)
-    return;
-  std::uint64_t bits;
-  std::memcpy(&bits, &v_, 8);
-  const std::uint64_t frac = ((bits >> 13) & ((std::uint64_t{1} << 39) - 1)) | ((bits >> 63) << 39);
-  out[0] = std::uint8_t(int((bits >> 52) & 0x7ff) - 1023 + 129);
-  std::memcpy(out + 1, &frac, 5);
-}
-
-Scalar Scalar::FromBytes(const std::uint8_t in[6])
-{
-  Scalar s;
-  if (in[0] == 0)
-    return s;  // exponent 0 means zero whatever the other bytes hold
-  std::uint64_t frac = 0;
-  std::memcpy(&frac, in + 1, 5);
-  const std::uint64_t sign = (frac >> 39) & 1;
-  frac &= (std::uint64_t{1} << 39) - 1;
-  const std::uint64_t bits = (sign << 63) | (std::uint64_t(in[0] - 129 + 1023) << 52) | (frac << 13);
-  std::memcpy(&s.v_, &bits, 8);
-  return s;
-}
-
 void RoundFault(Ext x)
 {
   throw EInvalidOp(

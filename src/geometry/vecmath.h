@@ -93,6 +93,34 @@ private:
 };
 static_assert(sizeof(PackedScalar) == 6);
 
+inline void Scalar::GetBytes(std::uint8_t out[6]) const
+{
+  std::uint64_t bits;
+  std::memcpy(&bits, &v_, 8);
+  if (v_ == 0.0) {
+    std::memset(out, 0, 6);
+    return;
+  }
+  const std::uint64_t frac = ((bits >> 13) & ((std::uint64_t{1} << 39) - 1)) | ((bits >> 63) << 39);
+  out[0] = std::uint8_t(int((bits >> 52) & 0x7ff) - 1023 + 129);
+  std::memcpy(out + 1, &frac, 5);
+}
+
+inline Scalar Scalar::FromBytes(const std::uint8_t in[6])
+{
+  Scalar s;
+  if (in[0] == 0)
+    return s;  // exponent 0 means zero whatever the other bytes hold
+  // A 4-byte and a 1-byte load: copying 5 bytes into a zeroed word stalls.
+  std::uint32_t low;
+  std::memcpy(&low, in + 1, 4);
+  const std::uint64_t sign = in[5] >> 7;
+  const std::uint64_t frac = (std::uint64_t(in[5] & 0x7f) << 32) | low;
+  const std::uint64_t bits = (sign << 63) | (std::uint64_t(in[0] - 129 + 1023) << 52) | (frac << 13);
+  std::memcpy(&s.v_, &bits, 8);
+  return s;
+}
+
 // Checked arithmetic: a fault is an error, never an infinity or a NaN.
 inline Ext Div(Ext a, Ext b)
 {
