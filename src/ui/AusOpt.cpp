@@ -1,8 +1,11 @@
 #include "ui/AusOpt.h"
 
+#include "anamorphosis/calcana.h"
+#include "geometry/View.h"
 #include "painters/Painter.h"
 #include "platform/services.h"
 #include "ui/ErrorGuard.h"
+#include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
 
 #include <QLabel>
@@ -15,17 +18,25 @@ const QString AusgabeSavePicFilter = QStringLiteral(
   "Alle Dateien (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
   "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf");
 
+const QString AusgabeAnamorphGone =
+  QStringLiteral("The anamorphosis of this print is gone: there is no eye view without it.");
+
 namespace {
+// Shown above the figures when the set-up changed after the print was made.
+const QString kSceneChanged = QStringLiteral(
+  "The set-up has changed since this print was made: this is the print seen in the set-up as it is now.");
 constexpr int kClientWidth = 403;
 constexpr int kClientHeight = 283;
 }  // namespace
 
-TAusgabe::TAusgabe(QWidget* owner)
+TAusgabe::TAusgabe(QWidget* owner, tView* view)
   : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)),
     Speichern1(new QAction(QStringLiteral("Save     "), this)),
     Kopieren(new QAction(QStringLiteral("Copy    "), this)),
+    Augenblick1(new QAction(QStringLiteral("Eye view"), this)),
     Scroll(new QScrollArea(this)),
-    Image(new QLabel)
+    Image(new QLabel),
+    view_(view)
 {
   setObjectName(QStringLiteral("Ausgabe"));
   setWindowTitle(QStringLiteral("Output "));
@@ -33,10 +44,13 @@ TAusgabe::TAusgabe(QWidget* owner)
   menuBar()->setNativeMenuBar(false);
   Speichern1->setObjectName(QStringLiteral("Speichern1"));
   Kopieren->setObjectName(QStringLiteral("Kopieren"));
+  Augenblick1->setObjectName(QStringLiteral("Augenblick1"));
   menuBar()->addAction(Speichern1);
   menuBar()->addAction(Kopieren);
+  menuBar()->addAction(Augenblick1);
   connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
   connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
+  connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
 
   Image->setObjectName(QStringLiteral("Image"));
   Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -45,6 +59,19 @@ TAusgabe::TAusgabe(QWidget* owner)
   Scroll->setWidgetResizable(false);
   setCentralWidget(Scroll);
   SetClientSize(kClientWidth, kClientHeight);
+
+  // The anamorphosis may leave the scene while the print is shown: the eye view needs it.
+  if (view_)
+    listener_ = view_->AddRemovalListener([this](tRayObject* removed) {
+      if (anamorph_ && removed == anamorph_)
+        anamorph_ = nullptr;
+    });
+}
+
+TAusgabe::~TAusgabe()
+{
+  if (view_)
+    view_->RemoveRemovalListener(listener_);
 }
 
 QSize TAusgabe::ClientSize() const { return Scroll->size(); }
@@ -71,6 +98,9 @@ void TAusgabe::ShowPrint(const tPainter& painter)
   painter.CopyTo(picture_.Canvas());
   // Saved files print at true size: one paper unit is one centimetre.
   picture_.SetPixelsPerCm(double(Ext(painter.ResU)));
+  // Only a window that hears of removals may keep the anamorphosis.
+  anamorph_ = view_ ? painter.Anamorph : nullptr;
+  placement_ = PrintPlacement::Of(painter);
   Image->setPixmap(QPixmap::fromImage(picture_.Image()));
   Image->resize(picture_.Width(), picture_.Height());
 }
@@ -83,3 +113,17 @@ void TAusgabe::Speichern1Click()
 }
 
 void TAusgabe::KopierenClick() { GetServices().Clipboard->SetBitmap(picture_); }
+
+void TAusgabe::Augenblick1Click()
+{
+  if (!anamorph_ || picture_.Empty()) {
+    GetServices().Messages->ShowMessage(AusgabeAnamorphGone);
+    return;
+  }
+  // Only a calculation marks the set-up current, and every calculation frees this window.
+  const QString note = anamorph_->Calculated ? QString() : kSceneChanged;
+  EyeViewResult result = SimulateEyeView(*anamorph_, picture_, placement_);
+  auto* window = new TAugenblick(this, std::move(result), *anamorph_->Picture, note);
+  Augenblick = window;
+  window->show();
+}

@@ -1,40 +1,63 @@
 #pragma once
 // The output window "Output ": shows the print bitmap, saves it as a bitmap file
 // or copies it to the clipboard. It keeps the whole bitmap; the view scrolls.
+// "Eye view" shows how the print will look in the mirror; for that the window
+// also keeps the anamorphosis the print was made from (dropped when it leaves
+// the scene) and where the print lies on the paper.
 
 #include "platform/bitmap.h"
+#include "scene/EyeView.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QLabel;
 class QScrollArea;
+class TAugenblick;
+class tAnamorph;
 class tPainter;
+class tView;
 
 // The output window's save-picture filter.
 extern const QString AusgabeSavePicFilter;
+// "Eye view" after the anamorphosis of the print left the scene.
+extern const QString AusgabeAnamorphGone;
 
 class TAusgabe : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TAusgabe(QWidget* owner = nullptr);
+  // view, when given, is the scene of the prints shown here; it must outlive the window.
+  explicit TAusgabe(QWidget* owner = nullptr, tView* view = nullptr);
+  ~TAusgabe() override;
 
   // Shows the window with the painter's bitmap: client area BmpWidth x BmpHeight
-  // (as much of it as the screen grants), the whole bitmap kept for Save and Copy.
+  // (as much of it as the screen grants), the whole bitmap kept for Save and Copy,
+  // and the painter's anamorphosis and placement kept for the eye view.
   void ShowPrint(const tPainter& painter);
 
   void Speichern1Click();
   void KopierenClick();
+  void Augenblick1Click();
 
   const TBitmap& Picture() const { return picture_; }
   QSize ClientSize() const;
+  // The anamorphosis of the print; null when there is none or it left the scene.
+  tAnamorph* Anamorph() const { return anamorph_; }
+  const PrintPlacement& Placement() const { return placement_; }
 
   QAction* Speichern1;
   QAction* Kopieren;
+  QAction* Augenblick1;
   QScrollArea* Scroll;
   QLabel* Image;
+  QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
 
 private:
   void SetClientSize(int width, int height);
   TBitmap picture_;
+  tView* view_;
+  int listener_ = -1;
+  tAnamorph* anamorph_ = nullptr;  // not owned
+  PrintPlacement placement_{};
 };

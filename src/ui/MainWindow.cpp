@@ -7,9 +7,11 @@
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
+#include "scene/SceneFile.h"
 #include "ui/AnaOpt.h"
 #include "ui/ErrorGuard.h"
 #include "ui/PainterOpt.h"
+#include "ui/SceneDialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -65,6 +67,8 @@ void TDuzEdo::CreateMenus()
 
   QMenu* datei = bar->addMenu(QStringLiteral("File "));
   datei->setObjectName(QStringLiteral("Datei1"));
+  AddItem(datei, "SzeneOeffnen1", QStringLiteral("Open scene ..."), &TDuzEdo::SzeneOeffnen1Click);
+  AddItem(datei, "SzeneSpeichern1", QStringLiteral("Save scene ..."), &TDuzEdo::SzeneSpeichern1Click);
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
 
   QMenu* erzeugen = bar->addMenu(QStringLiteral("Create  "));
@@ -138,6 +142,30 @@ void TDuzEdo::closeEvent(QCloseEvent* event)
   quir();
   event->accept();
   QCoreApplication::exit(0);
+}
+
+// Every window that refers to objects of the scene listens for their removal, so
+// the old scene may go; OpenScene touches nothing when the file is bad.
+void TDuzEdo::SzeneOeffnen1Click()
+{
+  if (!view_)
+    return;
+  QString name = sceneFile_;
+  if (!GetSceneDialogs().OpenSceneFile(name))
+    return;
+  OpenScene(*view_, name);
+  sceneFile_ = name;
+}
+
+void TDuzEdo::SzeneSpeichern1Click()
+{
+  if (!view_)
+    return;
+  QString name = sceneFile_;
+  if (!GetSceneDialogs().SaveSceneFile(name))
+    return;
+  SaveScene(*view_, name);
+  sceneFile_ = name;
 }
 
 void TDuzEdo::Ende1Click()

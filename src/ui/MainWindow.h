@@ -42,6 +42,8 @@ public:
   void Act(const std::function<void()>& action);
 
   // The handlers of the menu tree.
+  void SzeneOeffnen1Click();
+  void SzeneSpeichern1Click();
   void Ende1Click();
   void Zylinder1Click();
   void Kegel1Click();
@@ -76,4 +78,5 @@ private:
   std::unique_ptr<tView> view_;
   QPointer<TAnaOpt> anaOpt_;
   QPointer<TZeichnenOpt> zeichnenOpt_;
+  QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
 };

@@ -4,6 +4,7 @@
 #include "painters/Painter.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "scene/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
@@ -81,10 +82,17 @@ void TZeichnenOpt::OKClick()
   }
   const Ext dpi = StrToFloat(ResVal->text());
   CheckResolution(dpi);
-  Painter.reset(MakePainter(i, Anamorph, ResolutionFromDpi(dpi)));
-  Ausgabe = new TAusgabe(this);
+  // The command line paints through the same PaintPrint, so both give the same print.
+  // It makes the painter and paints in one step: a print it refuses (too large) leaves
+  // this window open with its values, as a refused resolution does.
   hide();
-  Painter->Paint();
+  try {
+    Painter = PaintPrint(*Anamorph, i, dpi);
+  } catch (...) {
+    show();
+    throw;
+  }
+  Ausgabe = new TAusgabe(this, view_);
   Ausgabe->ShowPrint(*Painter);
   GetServices().Messages->ShowMessage(SizeMessage(*Painter));
   Painter.reset();

@@ -19,6 +19,7 @@ TProgram::TProgram(const ServiceReplacements& replace)
 {
   InstallServices({replace.Messages ? replace.Messages : &messages_, replace.Dialogs ? replace.Dialogs : &dialogs_,
                    replace.Clipboard ? replace.Clipboard : &clipboard_, nullptr});
+  InstallSceneDialogs(replace.SceneDialogs);
   SetDefaultOpenFilter(MainOpenPicFilter);
   SetSaveFilter(AusgabeSavePicFilter);
   // ApplyProperties draws on the main window's canvas: show it after every OK.
@@ -55,6 +56,7 @@ TProgram::~TProgram()
   duzEdo_.reset();
   ResetPropertiesWindows();
   ResetServices();
+  InstallSceneDialogs(nullptr);
   ausgabe_.reset();
   done_.reset();
 }

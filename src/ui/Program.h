@@ -4,6 +4,7 @@
 
 #include "platform/properties.h"
 #include "ui/QtServices.h"
+#include "ui/SceneDialogs.h"
 
 #include <memory>
 
@@ -17,6 +18,7 @@ struct ServiceReplacements {
   IMessages* Messages = nullptr;
   IPictureDialogs* Dialogs = nullptr;
   IClipboard* Clipboard = nullptr;
+  ISceneDialogs* SceneDialogs = nullptr;
 };
 
 class TProgram {

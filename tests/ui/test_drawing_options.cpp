@@ -1,6 +1,7 @@
 // The drawing options window "DrawOpt    " and the output window "Output ".
 
 #include "painters/Painter.h"
+#include "scene/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"
 #include "ui_support.h"
@@ -70,7 +71,8 @@ TEST_F(DrawingTest, OKWithoutAPainterDoesNothing)
 
 TEST_F(DrawingTest, BadResolutionIsRefusedAndTheWindowKeepsItsValues)
 {
-  for (const char* dpi : {"0", "-72", "abc", "", "1e400"}) {
+  // 1e12 DPI is a number, but its print is too large to be made.
+  for (const char* dpi : {"0", "-72", "abc", "", "1e400", "1e12"}) {
     SCOPED_TRACE(dpi);
     messages.Errors.clear();
     options->PainterKind->setCurrentIndex(2);
@@ -96,6 +98,8 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   // The same painter made here gives the print and the message to expect.
   const std::unique_ptr<tPainter> p(MakePainter(2, ana, 72 * 0.39370078740157480316L));
   p->Paint();
+  // ... and so does the command line's road to the print.
+  EXPECT_EQ(PaintPrint(*ana, 2, 72)->Bitmap->Image(), p->Bitmap->Image());
   EXPECT_EQ(out->Picture().Image(), p->Bitmap->Image());
   EXPECT_EQ(messages.Messages, QStringList{SizeMessage(*p)});
   EXPECT_EQ(SizeMessage(*p), "Width  " + FloatToStr(PrintWidth(*p)) + " cm\rHeight" + FloatToStr(PrintHeight(*p)) +
@@ -103,7 +107,8 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(out->windowTitle(), "Output ");
   EXPECT_EQ(out->Speichern1->text(), "Save     ");
   EXPECT_EQ(out->Kopieren->text(), "Copy    ");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren}));
+  EXPECT_EQ(out->Augenblick1->text(), "Eye view");
+  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
 }
 
 TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)

@@ -45,6 +45,8 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
   };
   const Entry tree[] = {
     {"MainMenu1", "Datei1", "File "},
+    {"Datei1", "SzeneOeffnen1", "Open scene ..."},
+    {"Datei1", "SzeneSpeichern1", "Save scene ..."},
     {"Datei1", "Ende1", "End "},
     {"MainMenu1", "Erzeugen1", "Create  "},
     {"Erzeugen1", "Zylinder1", "Cylinder"},

@@ -114,3 +114,17 @@ TEST(StartUp, TakesTheDecimalSeparatorFromTheLocale)
   QLocale::setDefault(saved);
   SetDecimalSeparator(u'.');
 }
+
+TEST(SceneDialogs, TheQtOnesUnlessTheProgramWasGivenOthers)
+{
+  EXPECT_EQ(SceneFileFilter, "Catoptric scenes (*.json)");
+  EXPECT_NE(dynamic_cast<TQtSceneDialogs*>(&GetSceneDialogs()), nullptr);
+  {
+    QuietOffscreenWarnings();
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    const TProgram program(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
+    EXPECT_EQ(&GetSceneDialogs(), &dialogs);
+  }
+  EXPECT_NE(dynamic_cast<TQtSceneDialogs*>(&GetSceneDialogs()), nullptr) << "the program's end puts them back";
+}

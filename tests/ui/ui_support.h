@@ -12,7 +12,10 @@
 #include "objects/sphere.h"
 #include "ui/AnaOpt.h"
 #include "ui/Program.h"
+#include "ui/SceneDialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +23,10 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // Records the message and error boxes instead of showing them.
 class RecordingMessages : public IMessages {
@@ -30,13 +37,27 @@ public:
   QStringList Errors;
 };
 
-// Answers the picture dialogs with queued names; an empty queue cancels.
-class ScriptedDialogs : public IPictureDialogs {
+// Answers the picture and scene dialogs with queued names; an empty queue cancels.
+// The scene dialogs record the name they were started from.
+class ScriptedDialogs : public IPictureDialogs, public ISceneDialogs {
 public:
   bool OpenPicture(QString& fileName) override { return Next(Open, fileName); }
   bool SavePicture(QString& fileName) override { return Next(Save, fileName); }
+  bool OpenSceneFile(QString& fileName) override
+  {
+    SceneStarts << fileName;
+    return Next(OpenScene, fileName);
+  }
+  bool SaveSceneFile(QString& fileName) override
+  {
+    SceneStarts << fileName;
+    return Next(SaveScene, fileName);
+  }
   std::deque<QString> Open;
   std::deque<QString> Save;
+  std::deque<QString> OpenScene;
+  std::deque<QString> SaveScene;
+  QStringList SceneStarts;
 
 private:
   static bool Next(std::deque<QString>& queue, QString& fileName)
@@ -79,7 +100,7 @@ protected:
     QuietOffscreenWarnings();
     SetDecimalSeparator(QLatin1Char('.'));
     ASSERT_TRUE(dir.isValid());
-    program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr});
+    program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
     Main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
   }
@@ -152,6 +173,22 @@ protected:
     QTest::mouseClick(d.LoadPic, Qt::LeftButton);
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     return static_cast<tAnamorph*>(View().Anamorph);
+  }
+
+  // The example scenes and their picture, copied into the test's directory.
+  void CopyExamples()
+  {
+    const QDir examples(QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples"));
+    const QStringList names = examples.entryList({QStringLiteral("*.json"), QStringLiteral("*.bmp")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+      ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name))) << name.toStdString();
+  }
+  // "File > Open scene ..." answered with path.
+  void OpenSceneThroughMenu(const QString& path)
+  {
+    dialogs.OpenScene.push_back(path);
+    Trigger("SzeneOeffnen1");
   }
 
   // A bitmap file in the test's own short directory (names stay under 30 characters).

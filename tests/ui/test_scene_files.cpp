@@ -1,0 +1,230 @@
+// "File > Open scene ..." and "File > Save scene ...".
+
+#include "objects/sphere.h"
+#include "scene/SceneFile.h"
+#include "ui/AusOpt.h"
+#include "ui/PainterOpt.h"
+#include "ui/PropertiesForm.h"
+#include "ui_support.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+
+#include <map>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& text)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(f.write(text), text.size());
+}
+
+class SceneFileTest : public UiTest {
+protected:
+  void SetUp() override
+  {
+    UiTest::SetUp();
+    CopyExamples();
+  }
+  tAnamorph* Anamorph() { return static_cast<tAnamorph*>(View().Anamorph); }
+  // The scene as its file would hold it, every field of every object, with the
+  // objects numbered by their place: an opened scene's objects get new numbers.
+  QByteArray Snapshot()
+  {
+    QJsonObject doc = QJsonDocument::fromJson(SceneToJson(View(), dir.path()).toUtf8()).object();
+    QJsonArray objects = doc["objects"].toArray();
+    std::map<int, int> place;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+      QJsonObject o = objects[i].toObject();
+      place[o["id"].toInt()] = int(i);
+      o["id"] = int(i);
+      objects[i] = o;
+    }
+    doc["objects"] = objects;
+    if (doc["anamorphosis"].isObject()) {
+      QJsonObject a = doc["anamorphosis"].toObject();
+      for (const char* key : {"camera", "mirror", "paper"})
+        if (!a[key].isNull())
+          a[key] = place.at(a[key].toInt());
+      doc["anamorphosis"] = a;
+    }
+    return QJsonDocument(doc).toJson();
+  }
+  void ExpectNoErrors() { EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString(); }
+};
+
+}  // namespace
+
+TEST_F(SceneFileTest, OpensTheExamplesAndEachReplacesTheScene)
+{
+  const struct {
+    const char* file;
+    int mirrorKind;
+    int anaType;
+    Ext eyeZ;
+  } cases[] = {
+    {"cylinder-mirror.json", okCylinder, 1, 7},
+    {"cone-mirror.json", okCone, 1, 14},
+    {"glass-sphere.json", okSphere, 0, 20},
+  };
+  Trigger("Ellipsoid1");  // an object of no example: it must go
+  TBitmap picture;
+  picture.LoadFromFile(dir.filePath("picture.bmp"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenSceneThroughMenu(dir.filePath(c.file));
+    ExpectNoErrors();
+    EXPECT_EQ(View().Count(), 4) << "camera, mirror, paper and anamorphosis";
+    for (tRayObject* o = View().First; o; o = o->Next)
+      EXPECT_NE(o->Kind, okEllipsoid);
+    tAnamorph* a = Anamorph();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->Camera, nullptr);
+    ASSERT_NE(a->Mirror, nullptr);
+    ASSERT_NE(a->Paper, nullptr);
+    EXPECT_EQ(Ext(a->Camera->EyePoint.z), c.eyeZ);
+    EXPECT_EQ(a->Mirror->Kind, c.mirrorKind);
+    EXPECT_EQ(a->Paper->Kind, okPlane);
+    EXPECT_EQ(a->AnaType, c.anaType);
+    EXPECT_EQ(a->Picture->Image(), picture.Image());
+  }
+}
+
+TEST_F(SceneFileTest, ABadSceneFileIsReportedAndTheSceneStays)
+{
+  const QByteArray good = ReadAll(dir.filePath("cylinder-mirror.json"));
+  ASSERT_FALSE(good.isEmpty());
+  const struct {
+    const char* name;
+    QByteArray text;  // empty: the file does not exist
+    const char* shown;
+    bool namesSceneFile;  // a picture's error names the picture instead
+  } cases[] = {
+    {"cut short", good.left(good.size() / 2), "line", true},
+    {"unknown kind", QByteArray(good).replace("\"cylinder\"", "\"cylindre\""), "cylindre", true},
+    {"missing picture", QByteArray(good).replace("picture.bmp", "missing.bmp"), "missing.bmp", false},
+    {"not there", QByteArray(), "does not exist", true},
+  };
+  Scene s = AddScene();
+  tAnamorph* a = MakeAnamorphosis(s);
+  ASSERT_NE(a, nullptr);
+  Trigger("ZoomIn1");
+  const QByteArray before = Snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QStringLiteral("bad-%1.json").arg(&c - cases));
+    if (!c.text.isEmpty())
+      WriteAll(path, c.text);
+    messages.Errors.clear();
+    OpenSceneThroughMenu(path);
+    ASSERT_EQ(messages.Errors.size(), 1);
+    EXPECT_EQ(messages.Errors.front().contains(path), c.namesSceneFile) << messages.Errors.front().toStdString();
+    EXPECT_TRUE(messages.Errors.front().contains(c.shown)) << messages.Errors.front().toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(View().Anamorph, a);
+    EXPECT_EQ(View().First, s.camera);
+  }
+}
+
+TEST_F(SceneFileTest, SaveThenOpenGivesTheSceneBack)
+{
+  Scene s = AddScene();
+  s.sphere->Radius = 1.25L;
+  ASSERT_NE(MakeAnamorphosis(s, 20, 10), nullptr);
+  Trigger("ZoomIn1");
+  const QString saved = dir.filePath("saved.json");
+  dialogs.SaveScene.push_back(saved);
+  Trigger("SzeneSpeichern1");
+  ExpectNoErrors();
+  ASSERT_TRUE(QFile::exists(saved));
+  const QByteArray expected = Snapshot();
+
+  Trigger("Kugel1");
+  Trigger("Zoom1");
+  ASSERT_NE(Snapshot(), expected);
+  OpenSceneThroughMenu(saved);
+  ExpectNoErrors();
+  EXPECT_EQ(Snapshot(), expected);
+  EXPECT_EQ(View().Count(), 4);
+  ASSERT_NE(Anamorph(), nullptr);
+  EXPECT_EQ(Anamorph()->Picture->Image(), QuarterPicture(20, 10).Image());
+  // The next dialog starts from the file last saved or opened.
+  EXPECT_EQ(dialogs.SceneStarts, QStringList({"", saved}));
+}
+
+TEST_F(SceneFileTest, CancelledDialogsDoNothingAndAFailedSaveIsReported)
+{
+  AddScene();
+  const QByteArray before = Snapshot();
+  const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+  Trigger("SzeneOeffnen1");
+  Trigger("SzeneSpeichern1");
+  EXPECT_EQ(dialogs.SceneStarts.size(), 2);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files);
+  ExpectNoErrors();
+
+  const QString unwritable = dir.filePath("no/such/folder/scene.json");
+  dialogs.SaveScene.push_back(unwritable);
+  Trigger("SzeneSpeichern1");
+  ASSERT_EQ(messages.Errors.size(), 1);
+  EXPECT_TRUE(messages.Errors.front().contains(unwritable)) << messages.Errors.front().toStdString();
+}
+
+TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
+{
+  Scene s = AddScene();
+  ASSERT_NE(MakeAnamorphosis(s), nullptr);
+  // The set-up dialog with its choices made, the sphere's properties window,
+  // the drawing options window and an output window: all refer to the old scene.
+  TAnaOpt& setup = OpenSetup();
+  Choose(s.camera, setup.Kamera);
+  Choose(s.sphere, setup.Spiegel);
+  Choose(s.plane, setup.Papier);
+  View().Selected = s.sphere;
+  Trigger("Eigenschaften1");
+  TPropertiesWindow& sphereWindow = PropertiesWindow(KugelOptForm());
+  ASSERT_TRUE(sphereWindow.Visible());
+  Trigger("Zeichnen1");
+  TZeichnenOpt* options = Main().ZeichnenOpt();
+  options->PainterKind->setCurrentIndex(1);
+  options->ResVal->setText(QStringLiteral("20"));
+  QTest::mouseClick(options->OK, Qt::LeftButton);
+  QPointer<TAusgabe> out = options->Ausgabe;
+  ASSERT_FALSE(out.isNull());
+  ASSERT_NE(out->Anamorph(), nullptr);
+  ExpectNoErrors();
+
+  OpenSceneThroughMenu(dir.filePath("cylinder-mirror.json"));
+  ExpectNoErrors();
+  EXPECT_EQ(setup.CameraObj, nullptr);
+  EXPECT_EQ(setup.MirrorObj, nullptr);
+  EXPECT_EQ(setup.PaperObj, nullptr);
+  EXPECT_FALSE(sphereWindow.Visible());
+  EXPECT_EQ(sphereWindow.BoundTo(), nullptr);
+  EXPECT_EQ(options->Anamorph, nullptr);
+  EXPECT_EQ(out->Anamorph(), nullptr);
+
+  // Their commands now find nothing to act on, and say so.
+  messages.Messages.clear();
+  out->Augenblick1->trigger();
+  options->show();
+  QTest::mouseClick(options->OK, Qt::LeftButton);
+  QTest::mouseClick(setup.Button1, Qt::LeftButton);
+  ExpectNoErrors();
+  ASSERT_EQ(messages.Messages.size(), 3);
+  EXPECT_EQ(messages.Messages[0], AusgabeAnamorphGone);
+  EXPECT_TRUE(messages.Messages[1].contains("deleted")) << messages.Messages[1].toStdString();
+  EXPECT_EQ(View().Count(), 4) << "the set-up dialog made nothing from forgotten objects";
+}
