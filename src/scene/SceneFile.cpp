@@ -237,7 +237,11 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
   if (picture.isEmpty())
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
   const QString file = QDir(baseDir).absoluteFilePath(picture);
-  b.anamorph.reset(tAnamorph::Create(camera, mirror, paper, file, type, index));
+  try {
+    b.anamorph.reset(tAnamorph::Create(camera, mirror, paper, file, type, index));
+  } catch (const ECatoptric& e) {
+    r.Fail(path, e.Message);  // the picture's or the fit's own message, with where it came from
+  }
   if (!b.anamorph)
     r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to no camera"));
   b.anamorph->PictureFile = file;

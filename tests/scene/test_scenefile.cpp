@@ -186,6 +186,7 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedAndTheSceneStays)
     {with("\"type\": \"reflection\"", "\"type\": \"mirror\""), "\"mirror\" is none of"},
     {with("\"zoom\": 20", "\"zoom\": 0"), "scene.view.zoom"},
     {with("\"id\": 2", "\"id\": 1"), "id 1 is used twice"},
+    {with("pic.bmp", "missing.bmp"), "bad.json: scene.anamorphosis: "},
     {with("pic.bmp", "missing.bmp"), "missing.bmp"},
     {with("pic.bmp", "notbmp.bmp"), "notbmp.bmp"},
     {with("pic.bmp", "huge.bmp"), "1001"},
