@@ -9,11 +9,23 @@
 
 namespace {
 
+// The print's pixels, read directly: the eye view samples it four times per ray.
+struct PrintPixels {
+  explicit PrintPixels(const QImage& image)
+    : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height())
+  {
+  }
+  QRgb At(int x, int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride)[x]; }
+  const uchar* bits;
+  qsizetype stride;
+  int w, h;
+};
+
 // Bilinear sample of the print at continuous bitmap coordinates; pixel i covers [i, i + 1).
 // False when the point lies beside the print.
-bool SamplePrint(const QImage& print, Ext X, Ext Y, double rgb[3])
+bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
 {
-  const int w = print.width(), h = print.height();
+  const int w = print.w, h = print.h;
   if (!(X >= 0 && Y >= 0 && X < w && Y < h))
     return false;
   const double fx = double(X) - 0.5, fy = double(Y) - 0.5;
@@ -21,9 +33,7 @@ bool SamplePrint(const QImage& print, Ext X, Ext Y, double rgb[3])
   const double ax = fx - x0, ay = fy - y0;
   const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
   const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-  const QRgb* ra = reinterpret_cast<const QRgb*>(print.constScanLine(ya));
-  const QRgb* rb = reinterpret_cast<const QRgb*>(print.constScanLine(yb));
-  const QRgb c00 = ra[xa], c10 = ra[xb], c01 = rb[xa], c11 = rb[xb];
+  const QRgb c00 = print.At(xa, ya), c10 = print.At(xb, ya), c01 = print.At(xa, yb), c11 = print.At(xb, yb);
   const auto mix = [&](int (*channel)(QRgb)) {
     return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) + ay * ((1 - ax) * channel(c01) + ax * channel(c11));
   };
@@ -46,7 +56,7 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
   // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
   const Ext originX = Ext(Round(Ext(placement.MinU) * placement.ResU));
   const Ext originY = Ext(Round(Ext(placement.MaxV) * placement.ResV));
-  const QImage& image = print.Image();
+  const PrintPixels image(print.Image());
   double squaredError = 0;
   int tolerated = 0;
 
