@@ -159,32 +159,9 @@ bool tEllips::MouseAction(int X, int Y, int Phase)
     }
   };
 
-  switch (Phase) {
-  case 0:
-    // A later handle wins where they overlap: centre over right over top.
-    if (InHandle(X, Y, cx, top))
-      DragMode = dmTop;
-    if (InHandle(X, Y, right, cy))
-      DragMode = dmRight;
-    if (InHandle(X, Y, cx, cy))
-      DragMode = dmCenter;
-    Changed = true;
-    break;
-  case 1:
-    if (DragMode == dmCenter || DragMode == dmTop || DragMode == dmRight) {
-      // The drag ends with the release even when applying it fails.
-      const int mode = DragMode;
-      DragMode = dmNone;
-      apply(mode);
-    }
-    break;
-  case 2:
-    PreviewDrag(*this, [&] { apply(DragMode); }, RadiusZ, RadiusY, Center);
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
+  // A later handle wins where they overlap: centre over right over top.
+  const DragHandle handles[] = {{cx, top, dmTop}, {right, cy, dmRight}, {cx, cy, dmCenter}};
+  return EditByMouse(*this, X, Y, Phase, handles, apply, RadiusZ, RadiusY, Center);
 }
 
 void tEllips::ShowProperties()

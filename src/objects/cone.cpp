@@ -167,32 +167,9 @@ bool tCone::MouseAction(int X, int Y, int Phase)
     }
   };
 
-  switch (Phase) {
-  case 0:
-    // A later handle wins where they overlap: base centre over apex over radius.
-    if (InHandle(X, Y, rx, base))
-      DragMode = dmRadius;
-    if (InHandle(X, Y, cx, apex))
-      DragMode = dmApex;
-    if (InHandle(X, Y, cx, base))
-      DragMode = dmCenter;
-    Changed = true;
-    break;
-  case 1:
-    if (DragMode == dmRadius || DragMode == dmApex || DragMode == dmCenter) {
-      // The drag ends with the release even when applying it fails.
-      const int mode = DragMode;
-      DragMode = dmNone;
-      apply(mode);
-    }
-    break;
-  case 2:
-    PreviewDrag(*this, [&] { apply(DragMode); }, Radius, Height, Center);
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
+  // A later handle wins where they overlap: base centre over apex over radius.
+  const DragHandle handles[] = {{rx, base, dmRadius}, {cx, apex, dmApex}, {cx, base, dmCenter}};
+  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Height, Center);
 }
 
 void tCone::ShowProperties()

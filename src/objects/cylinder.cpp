@@ -158,29 +158,9 @@ bool tCyl::MouseAction(int X, int Y, int Phase)
     }
   };
 
-  switch (Phase) {
-  case 0:
-    if (InHandle(X, Y, rx, cy))
-      DragMode = dmRadius;
-    if (InHandle(X, Y, cx, cy))  // tested last: the centre wins where both reach
-      DragMode = dmCenter;
-    Changed = true;
-    break;
-  case 1:
-    if (DragMode == dmRadius || DragMode == dmCenter) {
-      // The drag ends with the release even when applying it fails.
-      const int mode = DragMode;
-      DragMode = dmNone;
-      apply(mode);
-    }
-    break;
-  case 2:
-    PreviewDrag(*this, [&] { apply(DragMode); }, Radius, Center);
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
+  // The centre comes last: it wins where both handles reach.
+  const DragHandle handles[] = {{rx, cy, dmRadius}, {cx, cy, dmCenter}};
+  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Center);
 }
 
 void tCyl::ShowProperties()

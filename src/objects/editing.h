@@ -62,3 +62,43 @@ void PreviewDrag(tRayObject& object, Apply apply, Fields&... fields)
   }
   std::tie(fields...) = saved;
 }
+
+// One handle of a body in the side view and the drag it starts.
+struct DragHandle {
+  int X;
+  int Y;
+  int Mode;
+};
+
+// The mouse editing the bodies share. Phase 0 picks the handle under the pointer (of
+// several within reach, the later one in the list wins) and marks the object changed,
+// whether a handle is hit or not; phase 1 ends the drag and applies it, so a failing
+// change still ends it; phase 2 previews it and keeps nothing of it. apply(mode) makes
+// the change; fields are what the preview puts back. True while a drag goes on.
+template <std::size_t N, class Apply, class... Fields>
+bool EditByMouse(tRayObject& object, int X, int Y, int Phase, const DragHandle (&handles)[N], Apply apply,
+                 Fields&... fields)
+{
+  switch (Phase) {
+  case 0:
+    for (const DragHandle& h : handles)
+      if (InHandle(X, Y, h.X, h.Y))
+        object.DragMode = h.Mode;
+    object.Changed = true;
+    break;
+  case 1: {
+    const int mode = object.DragMode;
+    object.DragMode = 0;
+    if (mode != 0)
+      apply(mode);
+    break;
+  }
+  case 2:
+    if (object.DragMode != 0)
+      PreviewDrag(object, [&] { apply(object.DragMode); }, fields...);
+    break;
+  default:
+    break;
+  }
+  return object.DragMode != 0;
+}

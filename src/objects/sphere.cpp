@@ -126,29 +126,9 @@ bool tSphere::MouseAction(int X, int Y, int Phase)
     }
   };
 
-  switch (Phase) {
-  case 0:
-    if (InHandle(X, Y, cx, ry))
-      DragMode = dmRadius;
-    if (InHandle(X, Y, cx, cy))  // tested last: the centre wins where both reach
-      DragMode = dmCenter;
-    Changed = true;
-    break;
-  case 1: {
-    // The drag ends with the release even when applying it fails.
-    const int mode = DragMode;
-    DragMode = dmNone;
-    apply(mode);
-    break;
-  }
-  case 2:
-    if (DragMode == dmRadius || DragMode == dmCenter)
-      PreviewDrag(*this, [&] { apply(DragMode); }, Radius, Center);
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
+  // The centre comes last: it wins where both handles reach.
+  const DragHandle handles[] = {{cx, ry, dmRadius}, {cx, cy, dmCenter}};
+  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Center);
 }
 
 void tSphere::ShowProperties()
