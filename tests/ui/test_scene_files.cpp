@@ -109,12 +109,11 @@ TEST_F(SceneFileTest, ABadSceneFileIsReportedAndTheSceneStays)
     const char* name;
     QByteArray text;  // empty: the file does not exist
     const char* shown;
-    bool namesSceneFile;  // a picture's error names the picture instead
   } cases[] = {
-    {"cut short", good.left(good.size() / 2), "line", true},
-    {"unknown kind", QByteArray(good).replace("\"cylinder\"", "\"cylindre\""), "cylindre", true},
-    {"missing picture", QByteArray(good).replace("picture.bmp", "missing.bmp"), "missing.bmp", false},
-    {"not there", QByteArray(), "does not exist", true},
+    {"cut short", good.left(good.size() / 2), "line"},
+    {"unknown kind", QByteArray(good).replace("\"cylinder\"", "\"cylindre\""), "cylindre"},
+    {"missing picture", QByteArray(good).replace("picture.bmp", "missing.bmp"), "missing.bmp"},
+    {"not there", QByteArray(), "does not exist"},
   };
   Scene s = AddScene();
   tAnamorph* a = MakeAnamorphosis(s);
@@ -129,7 +128,7 @@ TEST_F(SceneFileTest, ABadSceneFileIsReportedAndTheSceneStays)
     messages.Errors.clear();
     OpenSceneThroughMenu(path);
     ASSERT_EQ(messages.Errors.size(), 1);
-    EXPECT_EQ(messages.Errors.front().contains(path), c.namesSceneFile) << messages.Errors.front().toStdString();
+    EXPECT_TRUE(messages.Errors.front().contains(path)) << messages.Errors.front().toStdString();
     EXPECT_TRUE(messages.Errors.front().contains(c.shown)) << messages.Errors.front().toStdString();
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(View().Anamorph, a);
