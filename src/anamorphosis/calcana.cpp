@@ -146,10 +146,8 @@ void tAnamorph::FitPixelSize()
 
 void tAnamorph::Reflect(tVector D, tVector N, tRay& Out)
 {
-  Scalar k = ReflectionFactor * VecDot(D, N);
-  // A normal facing away from the ray still sends it to the normal's side.
-  if (k < 0)
-    k = -Ext(k);
+  // The law of reflection whichever way N faces: the normal component turns round.
+  const Scalar k = ReflectionFactor * VecDot(D, N);
   VecLinComb(N, D, k, 1.0L, Out.Dir);
 }
 
@@ -175,7 +173,7 @@ bool tAnamorph::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
       return true;
     }
     // Total internal reflection: bounce off the inside at the body's own normal
-    // and try again at the next surface point, now leaving the body into air.
+    // and go on inside to the next surface point ahead, there leaving into air.
     if (reflections == MaxTotalReflections)
       return false;
     Out.Origin = Mirror->HitPoint;
@@ -201,6 +199,11 @@ tAnamorph::MirrorPass tAnamorph::PassMirror(tRay& Ray, Mark mark)
     return MirrorPass::Through;
   case 0:  // refraction: in at the entry point, out at the exit point
     mark(Mirror->HitPoint);
+    // A plane is a thin sheet: the ray passes it undeflected.
+    if (Mirror->Kind == okPlane) {
+      Ray.Origin = Mirror->HitPoint;
+      return MirrorPass::Through;
+    }
     if (!RefractTraced(Ray, Mirror->Normal, Div(AirIndex, RefractIndex), Ray))
       return MirrorPass::Lost;
     // From just inside the surface; a body that reports no exit loses the ray.

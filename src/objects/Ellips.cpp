@@ -78,8 +78,8 @@ int tEllips::Intersect(tRay Ray)
   const bool flat = !(InverseSquare(RadiusX, qx) && InverseSquare(RadiusY, qy) && InverseSquare(RadiusZ, qz));
 
   const tVector& D = Ray.Dir;
-  // A vertical ray never counts, even through the body, and writes nothing.
-  if (Ext(D.x) == 0.0L && Ext(D.y) == 0.0L)
+  // No direction: no ray, and nothing is written. A vertical ray is tested like any other.
+  if (Ext(D.x) == 0.0L && Ext(D.y) == 0.0L && Ext(D.z) == 0.0L)
     return 0;
   if (flat)
     return MissFacing(*this, Ray.Origin, D);
@@ -95,9 +95,11 @@ int tEllips::Intersect(tRay Ray)
   const Scalar c =
     Ext(qx) * (Ext(S.x) * S.x) + Ext(qy) * (Ext(S.y) * S.y) + Ext(qz) * (Ext(S.z) * S.z) - 1;
   const Scalar disc = Ext(b) * b - 4 * Ext(a) * c;
-  const int hits = QuadraticRoots(a, b, c, disc, t1, t2);
-  // No rule drops roots behind the origin: a body wholly behind still counts 2.
+  int hits = QuadraticRoots(a, b, c, disc, t1, t2);
   PreferAhead(hits, t1, t2);
+  // The chosen point behind the origin (or on it): the body lies behind the ray. It is still written.
+  if (hits > 0 && !Ahead(t1))
+    hits = 0;
 
   // Written on misses too; the normal is the gradient of the ellipsoid's equation.
   VecAlong(D, S, t1, HitPoint);

@@ -58,8 +58,8 @@ tCone::tCone(tVector Center, Scalar Radius, Scalar Height) : Center(Center), Rad
 int tCone::Intersect(tRay Ray)
 {
   const tVector& D = Ray.Dir;
-  // A vertical ray never counts, even where it meets the flank, and writes nothing.
-  if (Ext(D.x) == 0.0L && Ext(D.y) == 0.0L)
+  // No direction: no ray, and nothing is written. A vertical ray is tested like any other.
+  if (Ext(D.x) == 0.0L && Ext(D.y) == 0.0L && Ext(D.z) == 0.0L)
     return 0;
   // A cone of height 0 has no flank to meet.
   if (Ext(Height) == 0.0L)
@@ -69,7 +69,6 @@ int tCone::Intersect(tRay Ray)
   VecSub(Ray.Origin, Center, S);
   Scalar t1 = 0.0L;
   Scalar t2 = 0.0L;
-
   // The double cone x² + y² = (k (Hc - z))² around the axis, relative to Center.
   const Ext k = Div(Radius, Height);
   const Ext slope = Div(2 * (Ext(Radius) * Radius), Height);  // 2R²/Hc
@@ -80,33 +79,32 @@ int tCone::Intersect(tRay Ray)
   const Scalar disc = Ext(b) * b - 4 * Ext(a) * c;
   // a < 0 (a ray steeper than the flank) gives t1 < t2; a = 0 leaves one root at most.
   const int roots = QuadraticRoots(a, b, c, disc, t1, t2);
-  int hits = roots;
 
-  // Keep the part between base and apex, both included.
+  // The nearest root ahead of the origin whose point lies on the flank, between
+  // base and apex (both included): not behind the ray, not on the upper sheet.
   const tRay Rel{D, S};
-  const auto inRange = [&](const tVector& p) { return Center.z <= p.z && p.z <= Ext(Center.z) + Height; };
-  if (hits > 0) {
-    RayPoint(Rel, t1, HitPoint);
-    VecAdd(HitPoint, Center, HitPoint);
-    if (hits == 1) {
-      if (!inRange(HitPoint))
-        hits = 0;
-    } else if (!inRange(HitPoint)) {
-      t1 = t2;
-      hits = 1;
-      RayPoint(Rel, t1, HitPoint);
-      VecAdd(HitPoint, Center, HitPoint);
-      if (!inRange(HitPoint))
-        hits = 0;
-    }
+  const auto inRange = [&](Scalar t) {
+    tVector p;
+    RayPoint(Rel, t, p);
+    VecAdd(p, Center, p);
+    return Center.z <= p.z && p.z <= Ext(Center.z) + Height;
+  };
+  int hits = 0;
+  Scalar t = 0.0L;
+  const Scalar found[2] = {t1, t2};
+  for (int i = 0; i < roots; ++i)
+    if (Ahead(found[i]) && inRange(found[i]) && (hits++ == 0 || found[i] < t))
+      t = found[i];
+  // A miss writes the point of the range test alone: t1 when in range (or the
+  // smaller root, when there are two), else t2; behind the ray or not.
+  if (hits == 0) {
+    t = t1;
+    if (roots == 2)
+      t = inRange(t1) && t1 < t2 ? t1 : t2;
   }
-  // The smaller root is stored, whatever the range test kept.
-  if (roots == 2 && t2 < t1)
-    t1 = t2;
-
-  // Written on misses too; the normal is the gradient of the cone's equation.
-  VecAlong(D, S, t1, HitPoint);
+  VecAlong(D, S, t, HitPoint);
   VecAdd(HitPoint, Center, HitPoint);
+  // The normal is the gradient of the cone's equation.
   VecSub(HitPoint, Center, Normal);
   Normal.x = 2 * Ext(Normal.x);
   Normal.y = 2 * Ext(Normal.y);

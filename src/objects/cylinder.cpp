@@ -79,8 +79,8 @@ int tCyl::Intersect(tRay Ray)
   const Scalar disc = b * b - 4 * a * c;
   int hits = QuadraticRoots(a, b, c, disc, t1, t2);
   PreferAhead(hits, t1, t2);
-  // Both roots behind the origin: the cylinder lies behind the ray.
-  if (t1 < 0.0L && t2 < 0.0L)
+  // The chosen root behind the origin (or on it), a lone tangent root too: the cylinder lies behind the ray.
+  if (hits > 0 && !Ahead(t1))
     hits = 0;
 
   // Written on misses too; the normal is horizontal, away from the axis.

@@ -11,11 +11,17 @@
 // one root t1 = −c / b, or none when b is 0 too. Unset roots are left alone.
 int QuadraticRoots(Ext a, Ext b, Ext c, Ext disc, Scalar& t1, Scalar& t2);
 
-// Of two roots, t1 becomes the nearer one when that lies strictly ahead of the
-// ray's origin; otherwise t1 stays the farther one (the exit from inside).
+// A surface point counts as ahead of a ray only beyond this parameter: the
+// refracted ray's step off the surface (the stored 1e-6), so the surface point a
+// ray starts on, rounded a little ahead, is not met again.
+constexpr Ext SurfaceTolerance = 0x1.0c6f7a0b5ep-20L;
+inline bool Ahead(Scalar t) { return t > SurfaceTolerance; }
+
+// Of two roots, t1 becomes the nearer one when that lies ahead of the ray's
+// origin; otherwise t1 stays the farther one (the exit from inside).
 inline void PreferAhead(int roots, Scalar& t1, Scalar t2)
 {
-  if (roots == 2 && t2 < t1 && t2 > 0)
+  if (roots == 2 && t2 < t1 && Ahead(t2))
     t1 = t2;
 }
 

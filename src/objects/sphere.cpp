@@ -47,9 +47,6 @@ tSphere::tSphere(tVector Center, Scalar Radius) : Center(Center), Radius(Radius)
 int tSphere::Intersect(tRay Ray)
 {
   const tVector& D = Ray.Dir;
-  // A ray parallel to the z axis never counts, even through the ball.
-  if (Ext(D.x) == 0.0L && Ext(D.y) == 0.0L)
-    return 0;
 
   // Origin relative to the centre.
   tVector O;
@@ -65,8 +62,11 @@ int tSphere::Intersect(tRay Ray)
   const Scalar c = ((Ext(O.x) * O.x + Ext(O.y) * O.y) + Ext(O.z) * O.z) - Ext(Radius) * Radius;
   const Scalar Disc = Ext(b) * b - (4 * Ext(a)) * c;
   // Two points: the nearer when it lies ahead, else the farther (the exit from inside).
-  const int Count = QuadraticRoots(a, b, c, Disc, t1, t2);
+  int Count = QuadraticRoots(a, b, c, Disc, t1, t2);
   PreferAhead(Count, t1, t2);
+  // The chosen point behind the origin (or on it): the ball lies behind the ray. It is still written.
+  if (Count > 0 && !Ahead(t1))
+    Count = 0;
 
   tVector Hit;
   VecAlong(D, O, t1, Hit);

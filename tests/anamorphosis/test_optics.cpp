@@ -38,10 +38,11 @@ TEST_F(OpticsTest, ReflectMirrorsTheNormalComponent)
   };
   const Case cases[] = {
     {"head-on", Vec(0, 0, -1), Vec(0, 0, 1), 0, 0, 1},
-    {"normal facing away triples the normal component", Vec(0, 0, -1), Vec(0, 0, -1), 0, 0, -3},
     {"oblique", Vec(1, 0, -1), Vec(0, 0, 1), 1, 0, 1},
-    {"oblique, normal facing away", Vec(1, 0, -1), Vec(0, 0, -1), 1, 0, -3},
     {"sideways normal", Vec(0.6L, 0.8L, 0), Vec(0, -1, 0), 0.6, -0.8, 0},
+    // Mended: a normal facing away reflects alike (it sent the ray on with the normal component tripled).
+    {"normal facing away", Vec(0, 0, -1), Vec(0, 0, -1), 0, 0, 1},
+    {"oblique, normal facing away", Vec(1, 0, -1), Vec(0, 0, -1), 1, 0, 1},
   };
   ScriptedBody mirror([](const tRay&, ScriptedBody&) { return 1; });
   auto ana = Around(mirror);

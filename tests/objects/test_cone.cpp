@@ -31,13 +31,6 @@ const RayCase RayCases[] = {
   {"below the base", 1, 1, Vec(5, 0, -0.5L), Vec(-1, 0, 0), 0, Vec(1.5L, 0, -0.5L), Vec(H, 0, H)},
   {"steep (a < 0): the other root", 1, 1, Vec(0.5L, 0, 3), Vec(-0.1L, 0, -1), 1, Vec(3 / 11.0L, 0, 8 / 11.0L),
    Vec(H, 0, H), 1e-9L},
-  {"pointing away: smaller root behind", 1, 1, Vec(-5, 0, 0.5L), Vec(-1, 0, 0), 2, Vec(0.5L, 0, 0.5L), Vec(H, 0, H)},
-  {"from inside: smaller root behind", 1, 1, Vec(0, 0, 0.5L), Vec(1, 0, 0), 2, Vec(-0.5L, 0, 0.5L), Vec(-H, 0, H)},
-  {"from the flank heading in: its origin", 1, 1, Vec(0.5L, 0, 0.5L), Vec(-1, 0, 0), 2, Vec(0.5L, 0, 0.5L),
-   Vec(H, 0, H)},
-  {"through the open base", 1, 1, Vec(0, 0, -5), Vec(0.01L, 0, 1), 2, Vec(0.06L / 1.01L, 0, 0.95L / 1.01L),
-   Vec(H, 0, H), 1e-9L},
-  {"vertical ray writes nothing", 1, 1, Vec(0.5L, 0, 5), Vec(0, 0, -1), 0, OldHit, OldNormal},
   {"parallel to a generator (a = 0): one root", 1, 1, Vec(0, 0, -0.5L), Vec(-1, 0, 1), 1, Vec(-0.75L, 0, 0.25L),
    Vec(-H, 0, H)},
   {"along a generator (a = b = 0): miss", 1, 1, Vec(1, 0, 0), Vec(-1, 0, 1), 0, Vec(1, 0, 0), Vec(H, 0, H)},
@@ -46,6 +39,25 @@ const RayCase RayCases[] = {
   {"height 0: miss facing the ray", 1, 0, Vec(5, 0, 0), Vec(-1, 0, -1), 0, Vec(5, 0, 0), Vec(H, 0, H)},
   {"negative height: never in range", 1, -1, Vec(5, 0, -0.5L), Vec(-1, 0, 0), 0, Vec(0.5L, 0, -0.5L),
    Vec(H, 0, -H)},
+  {"no direction writes nothing", 1, 1, Vec(0.5L, 0, 5), NullVec, 0, OldHit, OldNormal},
+  // Mended: the nearest root ahead of the origin on the flank counts; the count is the
+  // number of such roots. A miss still writes the point the range test alone keeps.
+  {"pointing away: behind, no hit", 1, 1, Vec(-5, 0, 0.5L), Vec(-1, 0, 0), 0, Vec(0.5L, 0, 0.5L), Vec(H, 0, H)},
+  {"from inside: the exit ahead", 1, 1, Vec(0, 0, 0.5L), Vec(1, 0, 0), 1, Vec(0.5L, 0, 0.5L), Vec(H, 0, H)},
+  {"from the flank heading in: the far flank", 1, 1, Vec(0.5L, 0, 0.5L), Vec(-1, 0, 0), 1, Vec(-0.5L, 0, 0.5L),
+   Vec(-H, 0, H)},
+  {"through the open base: one flank point", 1, 1, Vec(0, 0, -5), Vec(0.01L, 0, 1), 1,
+   Vec(0.06L / 1.01L, 0, 0.95L / 1.01L), Vec(H, 0, H), 1e-9L},
+  {"inside the upper sheet heading down: the flank", 1, 1, Vec(0.1L, 0, 1.5L), Vec(0.1L, 0, -1), 1,
+   Vec(1 / 6.0L, 0, 5 / 6.0L), Vec(H, 0, H), 1e-9L},
+  // Mended: a vertical ray is tested like any other (it gave 0 and wrote nothing).
+  {"vertical: the flank below the upper sheet", 1, 1, Vec(0.5L, 0, 5), Vec(0, 0, -1), 1, Vec(0.5L, 0, 0.5L),
+   Vec(H, 0, H)},
+  {"vertical beside the apex", 1, 1, Vec(0.1L, 0, 5), Vec(0, 0, -1), 1, Vec(0.1L, 0, 0.9L), Vec(H, 0, H), 1e-10L},
+  {"vertical from below, through the open base", 1, 2, Vec(0, -0.5L, -3), Vec(0, 0, 1), 1, Vec(0, -0.5L, 1),
+   Vec(0, -2 / std::sqrt(5.0L), 1 / std::sqrt(5.0L))},
+  {"vertical along the axis: the apex, no normal, miss", 1, 1, Vec(0, 0, 5), Vec(0, 0, -1), 0, Vec(0, 0, 1),
+   Vec(0, 0, 1)},
 };
 
 TEST_F(Cone, IntersectCases)

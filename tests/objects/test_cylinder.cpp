@@ -37,6 +37,9 @@ const RayCase RayCases[] = {
   {"vertical ray writes nothing", 1, Vec(0, 0, 5), Vec(0, 0, -1), 0, OldHit, OldNormal},
   {"radius 0: miss facing the ray", 0, Vec(5, 0, 0), Vec(-1, 0, 0), 0, Vec(5, 0, 0), Vec(1, 0, 0)},
   {"radius 0, oblique: horizontal normal", 0, Vec(3, 3, 1), Vec(-1, -1, -2), 0, Vec(3, 3, 1), Vec(H, H, 0)},
+  // Mended: a point behind or on the origin is no hit, a lone tangent root too (each counted).
+  {"tangent behind", 1, Vec(5, 1, 0), Vec(1, 0, 0), 0, Vec(0, 1, 0), Vec(0, 1, 0)},
+  {"on the surface heading out: nothing ahead", 1, Vec(1, 0, 0), Vec(1, 0, 0), 0, Vec(1, 0, 0), Vec(1, 0, 0)},
 };
 
 TEST_F(Cylinder, IntersectCases)

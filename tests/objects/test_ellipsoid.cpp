@@ -26,17 +26,24 @@ const RayCase RayCases[] = {
   {"along -x", 1, 2, 1, Vec(5, 0, 0), Vec(-1, 0, 0), 2, Vec(1, 0, 0), Vec(1, 0, 0)},
   {"off-axis: gradient, not radial", 1, 2, 1, Vec(0, 4, 0.5L), Vec(0, -1, 0), 2, Vec(0, std::sqrt(3.0L), 0.5L),
    Vec(0, std::sqrt(3.0L / 7), 2 / std::sqrt(7.0L))},
-  {"pointing away: nearer point behind", 1, 2, 1, Vec(5, 0, 0), Vec(1, 0, 0), 2, Vec(1, 0, 0), Vec(1, 0, 0)},
   {"from the centre: far root", 1, 2, 1, Vec(0, 0, 0), Vec(1, 0, 0), 2, Vec(1, 0, 0), Vec(1, 0, 0)},
   {"from the surface heading in", 1, 2, 1, Vec(1, 0, 0), Vec(-1, 0, 0), 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
   {"tangent", 1, 2, 1, Vec(5, 0, 1), Vec(-1, 0, 0), 1, Vec(0, 0, 1), Vec(0, 0, 1)},
   {"passing by", 1, 2, 1, Vec(5, 3, 0), Vec(-1, 0, 0), 0, Vec(5, 3, 0),
    Vec(5 / std::sqrt(25.5625L), 0.75L / std::sqrt(25.5625L), 0)},
-  {"vertical through the centre writes nothing", 1, 2, 1, Vec(0, 0, 5), Vec(0, 0, -1), 0, OldHit, OldNormal},
   {"negative semi-axes like positive", 1, -2, -1, Vec(0, 5, 0), Vec(0, -1, 0), 2, Vec(0, 2, 0), Vec(0, 1, 0)},
   {"zero semi-axis: miss facing the ray", 1, 2, 0, Vec(5, 0, 0), Vec(-1, 0, 0), 0, Vec(5, 0, 0), Vec(1, 0, 0)},
-  {"zero semi-axis, vertical: writes nothing", 0, 2, 1, Vec(0, 0, 5), Vec(0, 0, -1), 0, OldHit, OldNormal},
   {"semi-axis too short for 1/r²: miss", 1e-30L, 2, 1, Vec(0, 5, 0), Vec(0, -1, 0), 0, Vec(0, 5, 0), Vec(0, 1, 0)},
+  {"no direction writes nothing", 1, 2, 1, Vec(0, 0, 5), NullVec, 0, OldHit, OldNormal},
+  // Mended: a point behind the origin is no hit, though it is still written (it counted 2).
+  {"pointing away: nearer point behind", 1, 2, 1, Vec(5, 0, 0), Vec(1, 0, 0), 0, Vec(1, 0, 0), Vec(1, 0, 0)},
+  {"on the surface heading out: nothing ahead", 1, 2, 1, Vec(1, 0, 0), Vec(1, 0, 0), 0, Vec(1, 0, 0), Vec(1, 0, 0)},
+  // Mended: a vertical ray is tested like any other (these gave 0 and wrote nothing).
+  {"vertical through the centre", 1, 2, 1, Vec(0, 0, 5), Vec(0, 0, -1), 2, Vec(0, 0, 1), Vec(0, 0, 1)},
+  {"vertical from inside: the exit", 1, 2, 1, Vec(0, 1, 0), Vec(0, 0, 1), 2, Vec(0, 1, std::sqrt(0.75L)),
+   Vec(0, 0.25L / std::sqrt(0.8125L), std::sqrt(0.75L) / std::sqrt(0.8125L))},
+  {"zero semi-axis, vertical: miss facing the ray", 0, 2, 1, Vec(0, 0, 5), Vec(0, 0, -1), 0, Vec(0, 0, 5),
+   Vec(0, 0, 1)},
 };
 
 TEST_F(Ellipsoid, IntersectCases)

@@ -36,15 +36,22 @@ TEST_F(SphereTest, Intersect)
   } cases[] = {
     {"in front", NullVec, 1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
     {"from inside: the exit", NullVec, 1, {XVec, NullVec}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
-    {"wholly behind still counts", NullVec, 1, {XVec, Vec(5, 0, 0)}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
     {"grazing", NullVec, 1, {XVec, Vec(-5, 1, 0)}, 1, Vec(0, 1, 0), Vec(0, 1, 0)},
     {"miss writes the origin", NullVec, 1, {XVec, Vec(-5, 2, 0)}, 0, Vec(-5, 2, 0),
      Vec(Scalar(-5 / Ext(root29)), Scalar(2 / Ext(root29)), 0)},
-    {"vertical ray writes nothing", NullVec, 1, {Vec(0, 0, -1), Vec(0, 0, 5)}, 0, kSentinel, kSentinel},
     {"centre off the origin", Vec(1, 2, 3), 2, {Vec(0, 1, 0), Vec(1, -10, 3)}, 2, Vec(1, 0, 3), Vec(0, -1, 0)},
     {"negative radius is its size", NullVec, -1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
     {"radius 0 through the centre misses", Vec(1, 1, 1), 0, {XVec, Vec(-4, 1, 1)}, 0, Vec(-4, 1, 1),
      Vec(-1, 0, 0)},
+    {"no direction writes nothing", NullVec, 1, {NullVec, Vec(0, 0, 5)}, 0, kSentinel, kSentinel},
+    // Mended: a point behind the origin is no hit, though it is still written (it counted 2).
+    {"wholly behind", NullVec, 1, {XVec, Vec(5, 0, 0)}, 0, Vec(1, 0, 0), Vec(1, 0, 0)},
+    {"tangent behind", NullVec, 1, {XVec, Vec(5, 1, 0)}, 0, Vec(0, 1, 0), Vec(0, 1, 0)},
+    {"on the surface heading out: nothing ahead", NullVec, 1, {XVec, Vec(1, 0, 0)}, 0, Vec(1, 0, 0), Vec(1, 0, 0)},
+    {"on the surface heading in: the far side", NullVec, 1, {XVec, Vec(-1, 0, 0)}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
+    // Mended: a vertical ray is tested like any other (it gave 0 and wrote nothing).
+    {"vertical ray", NullVec, 1, {Vec(0, 0, -1), Vec(0, 0, 5)}, 2, Vec(0, 0, 1), Vec(0, 0, 1)},
+    {"vertical ray off the axis", NullVec, 5, {Vec(0, 0, -2), Vec(3, 0, 9)}, 2, Vec(3, 0, 4), Vec(0.6L, 0, 0.8L)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
