@@ -67,6 +67,40 @@ QStringList Wrap(const QString& text, double widthMm)
   return lines;
 }
 
+// Where the eye's label goes, in page mm, with how it is anchored there.
+struct EyeLabel {
+  QPointF At;
+  Qt::Alignment Align;
+};
+EyeLabel PlaceEyeLabel(const PrintSheet& sheet, double scale, const QTransform& contentToPage)
+{
+  const QPointF d = sheet.EyeDirection;
+  if (d.isNull())
+    return {contentToPage.map(*sheet.MirrorAt) - QPointF(0, sheet.MirrorReachMm * scale + 2),
+            Qt::AlignHCenter | Qt::AlignBottom};
+  const QPointF from = *sheet.MirrorAt + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
+  const QPointF to = from + d * (EyeArrowMm / scale);
+  const QPointF at = contentToPage.map(to) + d * 1.5;
+  if (std::fabs(d.y()) >= std::fabs(d.x()))
+    return {at, Qt::AlignHCenter | (d.y() > 0 ? Qt::AlignTop : Qt::AlignBottom)};
+  return {at, Qt::AlignVCenter | (d.x() > 0 ? Qt::AlignLeft : Qt::AlignRight)};
+}
+
+// The print and its marks in content mm, the eye's label included.
+QRectF ContentBounds(const PrintSheet& sheet, const MarkSwitches& marks)
+{
+  QRectF r = sheet.Bounds(marks);
+  if (marks.Eye && sheet.HasEye && sheet.MirrorAt) {
+    const EyeLabel label = PlaceEyeLabel(sheet, 1, QTransform());
+    const double w = TextWidthMm(sheet.EyeText()) + 1.2, h = kTextMm * 1.25 + 1.2;
+    double x = label.At.x(), y = label.At.y();
+    x -= label.Align & Qt::AlignHCenter ? w / 2 : label.Align & Qt::AlignRight ? w : 0;
+    y -= label.Align & Qt::AlignVCenter ? h / 2 : label.Align & Qt::AlignBottom ? h : 0;
+    r |= QRectF(x, y, w, h);
+  }
+  return r;
+}
+
 QString Number(double v) { return QString::number(v, 'g', 6); }
 
 // Rounds a page position to whole print pixels, so the print's pixels meet the page's grid.
@@ -143,7 +177,7 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
   const double width = l.PaperMm.width() - 2 * m;
   const double pixelMm = 1 / sheet.PxPerMm;
   // Whole print pixels, so that every cut between tiles runs between two pixels.
-  const QRectF bounds = sheet.Bounds(setup.Marks);
+  const QRectF bounds = ContentBounds(sheet, setup.Marks);
   const QRectF content(QPointF(std::floor(bounds.left() / pixelMm + 1e-9) * pixelMm,
                                std::floor(bounds.top() / pixelMm + 1e-9) * pixelMm),
                        QPointF(std::ceil(bounds.right() / pixelMm - 1e-9) * pixelMm,
@@ -343,22 +377,13 @@ void DrawMarks(QPainter& p, const PrintSheet& sheet, const MarkSwitches& marks, 
   if (marks.Eye && sheet.HasEye && sheet.MirrorAt) {
     SetPen(p, pen);
     const QPointF d = sheet.EyeDirection;
-    QPointF labelAt;
-    Qt::Alignment align = Qt::AlignHCenter | Qt::AlignBottom;
-    if (d.isNull()) {
-      labelAt = contentToPage.map(*sheet.MirrorAt) - QPointF(0, sheet.MirrorReachMm * scale + 2);
-    } else {
+    if (!d.isNull()) {
       const QPointF from = *sheet.MirrorAt + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
-      const QPointF to = from + d * (EyeArrowMm / scale);
-      DrawArrow(p, from, to, pen);
-      labelAt = contentToPage.map(to) + d * 1.5;
-      if (std::fabs(d.y()) >= std::fabs(d.x()))
-        align = Qt::AlignHCenter | (d.y() > 0 ? Qt::AlignTop : Qt::AlignBottom);
-      else
-        align = Qt::AlignVCenter | (d.x() > 0 ? Qt::AlignLeft : Qt::AlignRight);
+      DrawArrow(p, from, from + d * (EyeArrowMm / scale), pen);
     }
+    const EyeLabel label = PlaceEyeLabel(sheet, scale, contentToPage);
     p.setTransform(pageToDevice);
-    DrawText(p, pageToDevice, labelAt, sheet.EyeText(scale), align, true);
+    DrawText(p, pageToDevice, label.At, sheet.EyeText(scale), label.Align, true);
     p.setTransform(contentToDevice);
   }
 }
@@ -571,6 +596,9 @@ void PaintPage(QPainter& painter, const PrintSheet& sheet, const PageSetup& setu
   } else {
     painter.drawImage(QRectF(QPointF(0, 0), sheet.PrintMm()), sheet.Print);
   }
+  // A single page needs no clip for the marks: a scaled label may reach past the window.
+  if (!layout.Tiled())
+    painter.setClipping(false);
   DrawMarks(painter, sheet, setup.Marks, layout.Scale, contentToDevice, pageToDevice, contentToPage);
   painter.setClipping(false);
 
@@ -648,7 +676,7 @@ QImage MarkedBitmap(const PrintSheet& sheet, const MarkSwitches& marks, QPoint* 
   setup.Marks = marks;
   PageLayout l;
   const double pixelMm = 1 / sheet.PxPerMm, pad = 4;
-  const QRectF content = sheet.Bounds(marks);
+  const QRectF content = ContentBounds(sheet, marks);
   const bool strip = marks.ScaleBars || marks.Caption || (!sheet.Notes.isEmpty() && (marks.Footprint || marks.Eye));
   const double width = std::max(content.width(), strip && marks.ScaleBars ? kCmBarMm + kBarGapMm + kInchBarMm : 0.0);
   PagePlan p;
