@@ -2,6 +2,7 @@
 // the print, without a screen.
 
 #include "scene/EyeView.h"
+#include "scene/PageLayout.h"
 #include "scene/Render.h"
 #include "scene/SceneFile.h"
 
@@ -9,7 +10,7 @@
 #include "platform/services.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -74,7 +75,9 @@ int Fail(int code, const QString& message)
 
 int main(int argc, char** argv)
 {
-  QCoreApplication app(argc, argv);
+  // Sheets need fonts, and so a GUI application; it never opens a window.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("catoptric-render"));
 
   QCommandLineParser parser;
@@ -98,7 +101,34 @@ int main(int argc, char** argv)
                                   QStringLiteral("Also write the picture as the eye will see it in the mirror, traced "
                                                  "back from the print, and print how well it agrees."),
                                   QStringLiteral("VIEW.png"));
+  const QCommandLineOption pdfOpt(QStringLiteral("pdf"),
+                                  QStringLiteral("Also write the print at true size with its marks as a PDF, tiled over "
+                                                 "several pages when it does not fit one."),
+                                  QStringLiteral("SHEET.pdf"));
+  const QCommandLineOption pageOpt(QStringLiteral("page"),
+                                   QStringLiteral("Paper for --pdf: A4, A3, A5, Letter, Legal or WxHmm (default A4)."),
+                                   QStringLiteral("PAPER"), QStringLiteral("A4"));
+  const QCommandLineOption orientationOpt(QStringLiteral("orientation"),
+                                          QStringLiteral("auto (fewer pages), portrait or landscape (default auto)."),
+                                          QStringLiteral("WAY"), QStringLiteral("auto"));
+  const QCommandLineOption marginOpt(QStringLiteral("margin"), QStringLiteral("Page margins in mm (default 10)."),
+                                     QStringLiteral("MM"), QStringLiteral("10"));
+  const QCommandLineOption fitOpt(QStringLiteral("fit"),
+                                  QStringLiteral("tile (true size over several pages) or scale (onto one page, "
+                                                 "stating the scale and the mirror size to use); default tile."),
+                                  QStringLiteral("HOW"), QStringLiteral("tile"));
+  const QCommandLineOption noMarksOpt(QStringLiteral("no-marks"),
+                                      QStringLiteral("Leave the marks (mirror, origin, eye, scale bars, caption) off the PDF."));
+  const QCommandLineOption marksOpt(QStringLiteral("marks"),
+                                    QStringLiteral("Draw the marks into the bitmap print of -o too; it grows to hold them."));
   parser.addOption(output);
+  parser.addOption(pdfOpt);
+  parser.addOption(pageOpt);
+  parser.addOption(orientationOpt);
+  parser.addOption(marginOpt);
+  parser.addOption(fitOpt);
+  parser.addOption(noMarksOpt);
+  parser.addOption(marksOpt);
   parser.addOption(eyeOpt);
   parser.addOption(painterOpt);
   parser.addOption(dpiOpt);
@@ -113,8 +143,22 @@ int main(int argc, char** argv)
   const QStringList args = parser.positionalArguments();
   if (args.size() != 1)
     return Fail(kExitBadInput, QStringLiteral("give exactly one scene file (see --help)"));
-  if (!parser.isSet(output))
-    return Fail(kExitBadInput, QStringLiteral("give the print's file name with -o FILE (see --help)"));
+  if (!parser.isSet(output) && !parser.isSet(pdfOpt))
+    return Fail(kExitBadInput, QStringLiteral("give the print's file name with -o FILE or --pdf SHEET.pdf (see --help)"));
+  if (parser.isSet(marksOpt) && !parser.isSet(output))
+    return Fail(kExitBadInput, QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));
+  PageSetup pages;
+  try {
+    ParsePaper(parser.value(pageOpt), pages);
+    pages.Orientation = ParseOrientation(parser.value(orientationOpt));
+    pages.MarginMm = ParseMargin(parser.value(marginOpt));
+    pages.Fit = ParseFit(parser.value(fitOpt));
+    if (parser.isSet(noMarksOpt))
+      pages.Marks = MarkSwitches::None();
+    pages.Check();
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, e.Message);
+  }
 
   const QString painterName = parser.value(painterOpt);
   int painterIndex = -1;
@@ -157,7 +201,20 @@ int main(int argc, char** argv)
     std::unique_ptr<tPainter> painter = PaintPrint(anamorph, painterIndex, dpi);
     if (painter->Bitmap->Empty())
       return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
-    painter->Bitmap->SaveToFile(parser.value(output));
+    if (parser.isSet(pdfOpt) || parser.isSet(marksOpt)) {
+      const PrintSheet sheet = MakePrintSheet(painter->Bitmap->Image(), PrintPlacement::Of(*painter), &anamorph,
+                                              SheetInfo{args[0], anamorph.PictureFile, PainterNameOf(*painter)});
+      if (parser.isSet(pdfOpt))
+        WritePdf(parser.value(pdfOpt), sheet, pages);
+      if (parser.isSet(marksOpt)) {
+        TBitmap marked;
+        marked.Assign(MarkedBitmap(sheet, MarkSwitches{}));
+        marked.SetPixelsPerCm(double(Ext(painter->ResU)));
+        marked.SaveToFile(parser.value(output));
+      }
+    }
+    if (parser.isSet(output) && !parser.isSet(marksOpt))
+      painter->Bitmap->SaveToFile(parser.value(output));
     QString size = SizeMessage(*painter);
     size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     std::printf("%s\n", qPrintable(size));

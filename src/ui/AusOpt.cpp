@@ -3,12 +3,19 @@
 #include "anamorphosis/calcana.h"
 #include "geometry/View.h"
 #include "painters/Painter.h"
+#include "platform/errors.h"
 #include "platform/services.h"
 #include "ui/ErrorGuard.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
+#include "ui/MainWindow.h"
+#include "ui/PageSetupDialog.h"
+#include "ui/PrintOutput.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -34,6 +41,9 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     Speichern1(new QAction(QStringLiteral("Save     "), this)),
     Kopieren(new QAction(QStringLiteral("Copy    "), this)),
     Augenblick1(new QAction(QStringLiteral("Eye view"), this)),
+    Seite1(new QAction(QStringLiteral("Page set-up ..."), this)),
+    Drucken1(new QAction(QStringLiteral("Print ..."), this)),
+    PdfExport1(new QAction(QStringLiteral("Export PDF ..."), this)),
     Scroll(new QScrollArea(this)),
     Image(new QLabel),
     view_(view)
@@ -51,6 +61,19 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
   connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
   connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
+  Seite1->setObjectName(QStringLiteral("Seite1"));
+  Drucken1->setObjectName(QStringLiteral("Drucken1"));
+  PdfExport1->setObjectName(QStringLiteral("PdfExport1"));
+  menuBar()->addAction(Seite1);
+  menuBar()->addAction(Drucken1);
+  menuBar()->addAction(PdfExport1);
+  connect(Seite1, &QAction::triggered, this, [this] { Guarded([this] { Seite1Click(); }); });
+  connect(Drucken1, &QAction::triggered, this, [this] { Guarded([this] { Drucken1Click(); }); });
+  connect(PdfExport1, &QAction::triggered, this, [this] { Guarded([this] { PdfExport1Click(); }); });
+  AskPdfFile = [this](QString& name) {
+    name = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
+    return !name.isEmpty();
+  };
 
   Image->setObjectName(QStringLiteral("Image"));
   Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -101,6 +124,7 @@ void TAusgabe::ShowPrint(const tPainter& painter)
   // Only a window that hears of removals may keep the anamorphosis.
   anamorph_ = view_ ? painter.Anamorph : nullptr;
   placement_ = PrintPlacement::Of(painter);
+  painterName_ = PainterNameOf(painter);
   Image->setPixmap(QPixmap::fromImage(picture_.Image()));
   Image->resize(picture_.Width(), picture_.Height());
 }
@@ -126,4 +150,52 @@ void TAusgabe::Augenblick1Click()
   auto* window = new TAugenblick(this, std::move(result), *anamorph_->Picture, note);
   Augenblick = window;
   window->show();
+}
+
+PrintSheet TAusgabe::Sheet() const
+{
+  if (picture_.Empty())
+    throw EUserError(QStringLiteral("There is no print to put on paper."));
+  QString sceneFile;
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* main = qobject_cast<TDuzEdo*>(w))
+      sceneFile = main->SceneFile();
+  // Marks from a set-up changed since the print was made would stand in the wrong place.
+  tAnamorph* current = anamorph_ && anamorph_->Calculated ? anamorph_ : nullptr;
+  PrintSheet sheet = MakePrintSheet(picture_.Image(), placement_, current,
+                                    SheetInfo{sceneFile, anamorph_ ? anamorph_->PictureFile : QString(), painterName_});
+  if (anamorph_ && !current)
+    sheet.Notes = QStringList{QStringLiteral(
+      "The set-up has changed since this print was made: the mirror and the eye are not marked.")};
+  return sheet;
+}
+
+void TAusgabe::PrintOn(QPrinter& printer) const { PrintSheetOn(printer, Sheet(), LoadPageSetup()); }
+
+void TAusgabe::Seite1Click()
+{
+  TPageSetup dialog(this);
+  dialog.exec();
+}
+
+void TAusgabe::Drucken1Click()
+{
+  const PrintSheet sheet = Sheet();
+  const PageSetup setup = LoadPageSetup();
+  PlanPages(sheet, setup);  // a layout it refuses is reported before any dialog opens
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, this);
+  preview.setWindowTitle(QStringLiteral("Print preview"));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [&](QPrinter* p) { Guarded([&] { PrintSheetOn(*p, sheet, setup); }); });
+  preview.exec();
+}
+
+void TAusgabe::PdfExport1Click()
+{
+  const PrintSheet sheet = Sheet();
+  QString name;
+  if (!AskPdfFile || !AskPdfFile(name))
+    return;
+  WritePdf(name, sheet, LoadPageSetup());
 }

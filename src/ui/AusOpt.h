@@ -11,8 +11,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QLabel;
+class QPrinter;
+struct PrintSheet;
 class QScrollArea;
 class TAugenblick;
 class tAnamorph;
@@ -39,6 +43,16 @@ public:
   void Speichern1Click();
   void KopierenClick();
   void Augenblick1Click();
+  // "Page set-up ...", "Print ..." (with the print preview) and "Export PDF ...":
+  // the print at true size with its marks, laid out on pages.
+  void Seite1Click();
+  void Drucken1Click();
+  void PdfExport1Click();
+  // The sheet of the shown print, and its pages painted on printer, as "Print ..." does.
+  PrintSheet Sheet() const;
+  void PrintOn(QPrinter& printer) const;
+  // Asks for the PDF's file name; false when cancelled. Tests replace it.
+  std::function<bool(QString&)> AskPdfFile;
 
   const TBitmap& Picture() const { return picture_; }
   QSize ClientSize() const;
@@ -49,6 +63,9 @@ public:
   QAction* Speichern1;
   QAction* Kopieren;
   QAction* Augenblick1;
+  QAction* Seite1;
+  QAction* Drucken1;
+  QAction* PdfExport1;
   QScrollArea* Scroll;
   QLabel* Image;
   QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
@@ -60,4 +77,5 @@ private:
   int listener_ = -1;
   tAnamorph* anamorph_ = nullptr;  // not owned
   PrintPlacement placement_{};
+  QString painterName_;
 };

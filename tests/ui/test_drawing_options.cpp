@@ -108,7 +108,7 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(out->Speichern1->text(), "Save     ");
   EXPECT_EQ(out->Kopieren->text(), "Copy    ");
   EXPECT_EQ(out->Augenblick1->text(), "Eye view");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
+  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
 }
 
 TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)

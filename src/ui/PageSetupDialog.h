@@ -1,0 +1,47 @@
+#pragma once
+// The page set-up dialog "Page set-up": paper, orientation, margins, tile or
+// scale, and which marks go on the sheet. The choices are remembered between runs.
+
+#include "scene/PageLayout.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
+class QSettings;
+
+// Where the choices are kept; tests point it at a file of their own.
+void SetPageSettingsFile(const QString& iniFile);
+PageSetup LoadPageSetup();
+void SavePageSetup(const PageSetup& setup);
+
+class TPageSetup : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPageSetup(QWidget* owner = nullptr);
+
+  // Shows setup in the controls.
+  void SetSetup(const PageSetup& setup);
+  // The controls' choices; refuses a bad one (EUserError naming it).
+  PageSetup Setup() const;
+  // OK: checks, keeps the choices, closes; a bad choice is shown and the dialog stays.
+  void accept() override;
+
+  QComboBox* Paper;
+  QDoubleSpinBox* PaperWidth;
+  QDoubleSpinBox* PaperHeight;
+  QComboBox* Orientation;
+  QDoubleSpinBox* Margin;
+  QRadioButton* Tile;
+  QRadioButton* Scale;
+  QCheckBox* MarkFootprint;
+  QCheckBox* MarkOrigin;
+  QCheckBox* MarkEye;
+  QCheckBox* MarkBars;
+  QCheckBox* MarkCaption;
+
+private:
+  void PaperChanged();
+};

@@ -1,0 +1,169 @@
+// The output window's "Page set-up ...", "Print ..." and "Export PDF ...".
+
+#include "scene/Render.h"
+#include "scene/pdf_support.h"
+#include "ui/AusOpt.h"
+#include "ui/PageSetupDialog.h"
+#include "ui/PainterOpt.h"
+#include "ui_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QRadioButton>
+
+namespace {
+
+// The cylinder example opened through the menu and painted at 100 DPI into an output window.
+class PagesUi : public UiTest {
+protected:
+  void SetUp() override
+  {
+    UiTest::SetUp();
+    SetPageSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    CopyExamples();
+    OpenSceneThroughMenu(dir.filePath(QStringLiteral("cylinder-mirror.json")));
+    Trigger("Zeichnen1");
+    TZeichnenOpt* options = Main().ZeichnenOpt();
+    ASSERT_NE(options, nullptr);
+    options->PainterKind->setCurrentIndex(0);
+    options->ResVal->setText(QStringLiteral("100"));
+    QTest::mouseClick(options->OK, Qt::LeftButton);
+    ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+    out = options->Ausgabe;
+    ASSERT_NE(out, nullptr);
+  }
+  void TearDown() override
+  {
+    UiTest::TearDown();
+    SetPageSettingsFile(QString());
+  }
+
+  QString PrintToPdf(const QString& name)
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir.filePath(name);
+    printer.setOutputFileName(file);
+    out->PrintOn(printer);
+    return file;
+  }
+
+  TAusgabe* out = nullptr;
+};
+
+TEST_F(PagesUi, TheOutputWindowOffersPagesBesideItsOwnItems)
+{
+  EXPECT_EQ(out->Seite1->text(), "Page set-up ...");
+  EXPECT_EQ(out->Drucken1->text(), "Print ...");
+  EXPECT_EQ(out->PdfExport1->text(), "Export PDF ...");
+  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1, out->Seite1,
+                                                        out->Drucken1, out->PdfExport1}));
+}
+
+// Printing goes through QPrinter with the same layout and painting as the PDF:
+// the sheet on an A4 page at true size, with its marks and caption.
+TEST_F(PagesUi, PrintingToAPdfPrinterGivesTheTrueSizeSheet)
+{
+  const QString file = PrintToPdf(QStringLiteral("printed.pdf"));
+  const PrintSheet sheet = out->Sheet();
+  const PageLayout layout = PlanPages(sheet, LoadPageSetup());
+  ASSERT_EQ(pdf::PageCount(file), int(layout.Pages.size()));
+  // Qt's printer rounds its page to whole points: within 0.15 mm.
+  for (const QSizeF& s : pdf::PageSizesMm(file)) {
+    EXPECT_NEAR(s.width(), 210, 0.15);
+    EXPECT_NEAR(s.height(), 297, 0.15);
+  }
+  const QString text = pdf::Text(file, 1).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("look from here: 9.0 cm away, 7.0 cm above the paper"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("scene cylinder-mirror.json"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("painter plasma, 100 DPI"))) << text.toStdString();
+  constexpr double dpi = 600;
+  const QRectF bar = layout.CmBar;
+  const auto px = [](double mm) { return int(std::lround(mm / 25.4 * dpi)); };
+  const QRect crop(px(bar.left() - 5), px(bar.top() - 2), px(bar.width() + 10), px(6));
+  const QImage page = pdf::Render(file, 1, dpi, crop);
+  const int run = pdf::DarkRun(page, px(bar.center().y()) - crop.y(), 0, page.width() - 1);
+  EXPECT_NEAR(run / dpi * 25.4, 50.0, 0.2);
+}
+
+TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
+{
+  {
+    TPageSetup dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Page set-up");
+    EXPECT_EQ(dialog.Paper->currentData().toString(), "A4");
+    EXPECT_DOUBLE_EQ(dialog.Margin->value(), 10);
+    EXPECT_TRUE(dialog.Tile->isChecked());
+    EXPECT_TRUE(dialog.MarkFootprint->isChecked() && dialog.MarkEye->isChecked() && dialog.MarkCaption->isChecked());
+    EXPECT_FALSE(dialog.PaperWidth->isEnabled());
+    dialog.Paper->setCurrentIndex(dialog.Paper->findData(QStringLiteral("Custom")));
+    EXPECT_TRUE(dialog.PaperWidth->isEnabled());
+    dialog.PaperWidth->setValue(100);
+    dialog.PaperHeight->setValue(100);
+    dialog.Margin->setValue(8);
+    dialog.MarkCaption->setChecked(false);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  // A new run of the dialog (and of the program) starts from the kept choices.
+  TPageSetup again;
+  EXPECT_EQ(again.Paper->currentData().toString(), "Custom");
+  EXPECT_DOUBLE_EQ(again.PaperWidth->value(), 100);
+  EXPECT_DOUBLE_EQ(again.Margin->value(), 8);
+  EXPECT_FALSE(again.MarkCaption->isChecked());
+  const PageSetup kept = LoadPageSetup();
+  EXPECT_EQ(PaperText(kept), "100x100mm");
+
+  const PageLayout layout = PlanPages(out->Sheet(), kept);
+  ASSERT_GT(layout.Pages.size(), 1u) << "the example does not fit 100 x 100 mm";
+  EXPECT_EQ(pdf::PageCount(PrintToPdf(QStringLiteral("tiles.pdf"))), int(layout.Pages.size()));
+
+  const QString exported = dir.filePath(QStringLiteral("export.pdf"));
+  out->AskPdfFile = [&](QString& name) {
+    name = exported;
+    return true;
+  };
+  out->PdfExport1->trigger();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  EXPECT_EQ(pdf::PageCount(exported), int(layout.Pages.size()));
+  for (const QSizeF& s : pdf::PageSizesMm(exported)) {
+    EXPECT_NEAR(s.width(), 100, 0.1);
+    EXPECT_NEAR(s.height(), 100, 0.1);
+  }
+  EXPECT_FALSE(pdf::Text(exported, 1).contains(QStringLiteral("cylinder-mirror.json"))) << "caption switched off";
+}
+
+TEST_F(PagesUi, ABadChoiceIsShownAndTheDialogStaysOpen)
+{
+  TPageSetup dialog;
+  dialog.Paper->setCurrentIndex(dialog.Paper->findData(QStringLiteral("A5")));
+  dialog.Margin->setValue(80);
+  dialog.show();
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(messages.Errors.size(), 1);
+  EXPECT_TRUE(messages.Errors[0].contains(QStringLiteral("80"))) << messages.Errors[0].toStdString();
+  EXPECT_EQ(PaperText(LoadPageSetup()), "A4") << "nothing kept";
+}
+
+// Once the set-up changes, the marks of the old print would stand wrong: they are left out.
+TEST_F(PagesUi, AChangedSetUpLeavesTheMirrorUnmarked)
+{
+  EXPECT_TRUE(out->Sheet().MirrorAt.has_value());
+  auto* a = static_cast<tAnamorph*>(View().Anamorph);
+  a->Calculated = false;
+  const PrintSheet sheet = out->Sheet();
+  EXPECT_FALSE(sheet.MirrorAt.has_value());
+  EXPECT_TRUE(sheet.Notes.join(' ').contains(QStringLiteral("changed"))) << sheet.Notes.join(' ').toStdString();
+  // A cancelled export writes nothing.
+  out->AskPdfFile = [](QString&) { return false; };
+  out->PdfExport1->trigger();
+  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList{});
+}
+
+}  // namespace
