@@ -5,6 +5,7 @@
 #include "scene/Render.h"
 #include "scene/SceneFile.h"
 
+#include "platform/Parallel.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 
@@ -98,8 +99,15 @@ int main(int argc, char** argv)
                                   QStringLiteral("Also write the picture as the eye will see it in the mirror, traced "
                                                  "back from the print, and print how well it agrees."),
                                   QStringLiteral("VIEW.png"));
+  const QCommandLineOption threadsOpt(
+    QStringLiteral("threads"),
+    QStringLiteral("Threads to calculate and paint with, 1 to %1 (default: %2 if set, else one per core).")
+      .arg(MaxThreads)
+      .arg(QLatin1String(ThreadsVariable)),
+    QStringLiteral("N"));
   parser.addOption(output);
   parser.addOption(eyeOpt);
+  parser.addOption(threadsOpt);
   parser.addOption(painterOpt);
   parser.addOption(dpiOpt);
   parser.addOption(mappingOpt);
@@ -131,6 +139,15 @@ int main(int argc, char** argv)
     CheckResolution(dpi);
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, e.Message);
+  }
+  QString threadsError;
+  if (parser.isSet(threadsOpt)) {
+    int threads = 0;
+    if (!ParseThreadCount(parser.value(threadsOpt), threads, threadsError))
+      return Fail(kExitBadInput, QStringLiteral("--threads: ") + threadsError);
+    SetThreadCount(threads);
+  } else if (!CheckThreadsVariable(threadsError)) {
+    return Fail(kExitBadInput, threadsError);
   }
 
   TerminalProgress progress("Calculating");
