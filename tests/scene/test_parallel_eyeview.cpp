@@ -52,7 +52,7 @@ TEST_F(ParallelEyeView, SameViewOnAnyNumberOfThreads)
      [&] { return Scene(new tCyl(NullVec, 1.0L), Vec(0, -8, 6), Vec(0, 1, -0.6L), 1, 1.0L, 70, 50); }},
     {"sphere, refraction",
      [&] {
-       return Scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), Vec(0, -6, 3), Vec(0, 6, -1.5L), 0, 1.5L, 60, 45);
+       return Scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), Vec(0, -2, 8), Vec(0, 2, -6.5L), 0, 1.5L, 60, 45);
      }},
   };
   for (const Case& c : cases) {
