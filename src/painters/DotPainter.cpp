@@ -38,7 +38,8 @@ void tDotPainter::PaintParallel(ProgressScope& progress)
         if (!Anamorph->MapHit[x][y])
           continue;
         const TPoint P = corners.Pixel[corners.Index(x, y)];
-        band.Put(P.x, P.y, Sample(x, y));
+        if (band.Touches(P.y, P.y))
+          band.Put(P.x, P.y, Sample(x, y));
       }
       band.Step();
     }
