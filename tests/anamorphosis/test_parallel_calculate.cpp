@@ -182,15 +182,16 @@ TEST_F(ParallelCalculateTest, BodyThatCannotBeCopiedRunsOnOneThread)
     self.Normal = sphere.Normal;
     return hits;
   });
-  tAnamorph copied(&camera, &sphere, &paper, MakePicture(9, 7), 0, 1.5L);
-  tAnamorph alone(&camera, &scripted, &paper, MakePicture(9, 7), 0, 1.5L);
-  tWorkerTracers tracers(alone, 3);
+  // On the heap: each holds a whole mapping.
+  const auto copied = std::make_unique<tAnamorph>(&camera, &sphere, &paper, MakePicture(9, 7), 0, 1.5L);
+  const auto alone = std::make_unique<tAnamorph>(&camera, &scripted, &paper, MakePicture(9, 7), 0, 1.5L);
+  tWorkerTracers tracers(*alone, 3);
   EXPECT_EQ(tracers.Count(), 1);
   EXPECT_EQ(tracers[0].Mirror, &scripted);
-  EXPECT_EQ(tWorkerTracers(copied, 3).Count(), 3);
-  copied.Calculate();
-  alone.Calculate();
-  EXPECT_TRUE(SameMapping(copied, alone));
+  EXPECT_EQ(tWorkerTracers(*copied, 3).Count(), 3);
+  copied->Calculate();
+  alone->Calculate();
+  EXPECT_TRUE(SameMapping(*copied, *alone));
   EXPECT_GT(scripted.rays.size(), std::size_t(10 * 8)) << "every corner point was traced through it";
 }
 
