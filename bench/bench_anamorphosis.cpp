@@ -4,6 +4,8 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 
+#include "bench_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -44,15 +46,18 @@ struct Scene {
   std::unique_ptr<tAnamorph> ana;
 };
 
-void RunCalculate(benchmark::State& state, Scene& scene)
+void RunCalculate(benchmark::State& state, Scene& scene, const char* key)
 {
+  ThreadsCase threads(state, key, int(state.range(0)));
   long allocations = 0;
+  threads.Start();
   for (auto _ : state) {
     const long before = g_allocations;
     scene.ana->Calculate();
     allocations = g_allocations - before;
     benchmark::DoNotOptimize(scene.ana->MapU[500][500]);
   }
+  threads.Finish();
   int hits = 0;
   for (int x = 0; x <= MaxPictureSize; ++x)
     for (int y = 0; y <= MaxPictureSize; ++y)
@@ -67,17 +72,17 @@ void RunCalculate(benchmark::State& state, Scene& scene)
 void BM_CalculateCylinderReflection(benchmark::State& state)
 {
   Scene scene(new tCyl(Vec(0, 0, 0), 1.0L), 1, 1.0L);
-  RunCalculate(state, scene);
+  RunCalculate(state, scene, "cylinder");
 }
-BENCHMARK(BM_CalculateCylinderReflection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateCylinderReflection)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 1001 x 1001 corner points refracted through a glass sphere onto the plane.
 void BM_CalculateSphereRefraction(benchmark::State& state)
 {
   Scene scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), 0, 1.5L);
-  RunCalculate(state, scene);
+  RunCalculate(state, scene, "sphere");
 }
-BENCHMARK(BM_CalculateSphereRefraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateSphereRefraction)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One redraw of the anamorphosis: the refit and the three display rays.
 void BM_DrawRefraction(benchmark::State& state)

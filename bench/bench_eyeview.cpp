@@ -4,9 +4,12 @@
 #include "scene/EyeView.h"
 #include "scene/Render.h"
 
+#include "bench_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 // The eye view of a 1000 x 1000 picture in a cylinder mirror, 2 x 2 rays per pixel.
 static void BM_EyeViewCylinder(benchmark::State& state)
@@ -23,14 +26,22 @@ static void BM_EyeViewCylinder(benchmark::State& state)
   a->Calculate();
   const std::unique_ptr<tPainter> print = PaintPrint(*a, 1, 150);
   const int samples = int(state.range(0));
+  ThreadsCase threads(state, std::to_string(samples), int(state.range(1)));
+  threads.Start();
   for (auto _ : state) {
     const EyeViewResult r = SimulateEyeView(*a, *print->Bitmap, PrintPlacement::Of(*print), samples);
     benchmark::DoNotOptimize(r.Covered);
     state.counters["coverage"] = r.Coverage;
     state.counters["psnr_dB"] = r.Psnr;
   }
+  threads.Finish();
   state.SetItemsProcessed(state.iterations() * 1000000LL);
 }
-BENCHMARK(BM_EyeViewCylinder)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EyeViewCylinder)
+  ->ArgNames({"samples", "threads"})
+  ->ArgsProduct({{1, 2}, {1, 0}})
+  ->UseRealTime()
+  ->Unit(benchmark::kMillisecond)
+  ->Iterations(2);
 
 BENCHMARK_MAIN();

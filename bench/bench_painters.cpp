@@ -4,12 +4,15 @@
 #include "anamorphosis/calcana.h"
 #include "painters/Painter.h"
 
+#include "bench_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -50,6 +53,9 @@ void BM_Paint(benchmark::State& state)
   const Scalar resolution = ResolutionFromDpi(Ext(state.range(1)));
   std::int64_t pixels = 0;
   double bitmapMB = 0;
+  ThreadsCase threads(state, std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)),
+                      int(state.range(2)));
+  threads.Start();
   for (auto _ : state) {
     std::unique_ptr<tPainter> painter(MakePainter(int(state.range(0)), ana.get(), resolution));
     painter->Paint();
@@ -57,6 +63,7 @@ void BM_Paint(benchmark::State& state)
     bitmapMB = double(painter->Bitmap->Image().sizeInBytes()) / (1024.0 * 1024.0);
     benchmark::DoNotOptimize(painter->Bitmap->Image().constBits());
   }
+  threads.Finish();
   state.SetItemsProcessed(state.iterations() * pixels);
   state.counters["bitmap_MB"] = bitmapMB;
   // What painting added to the process's peak; meaningful when one case runs
@@ -82,10 +89,12 @@ void BM_Setup(benchmark::State& state)
 
 BENCHMARK(BM_Setup)->Unit(benchmark::kMillisecond);
 // 300 DPI is the target; 30 DPI (a print that stays in the cache) shows the cost per cell.
+// Each case on one thread, then on all (threads 0).
 BENCHMARK(BM_Paint)
-  ->ArgNames({"painter", "dpi"})
-  ->ArgsProduct({{0, 1, 2}, {300}})
-  ->ArgsProduct({{0, 1, 2}, {30}})
+  ->ArgNames({"painter", "dpi", "threads"})
+  ->ArgsProduct({{0, 1, 2}, {300}, {1, 0}})
+  ->ArgsProduct({{0, 1, 2}, {30}, {1, 0}})
+  ->UseRealTime()
   ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,10 +2,12 @@
 
 #include "geometry/View.h"
 #include "objects/camera.h"
+#include "platform/Parallel.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -24,8 +26,7 @@ QString TargetName(const tAnamorph& ana)
 
 tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
                      Scalar RefractIndex)
-  : AnaType(AnaType), Camera(Camera), Mirror(Mirror), Paper(Paper), Picture(new TBitmap(Picture)),
-    RefractIndex(RefractIndex)
+  : tAnaTracer(Camera, Mirror, Paper, AnaType, RefractIndex), Picture(new TBitmap(Picture))
 {
   Kind = okAnamorph;
 }
@@ -144,16 +145,16 @@ void tAnamorph::FitPixelSize()
   PixelSize = s;
 }
 
-void tAnamorph::Reflect(tVector D, tVector N, tRay& Out)
+void tAnaTracer::Reflect(tVector D, tVector N, tRay& Out)
 {
   // The law of reflection whichever way N faces: the normal component turns round.
   const Scalar k = ReflectionFactor * VecDot(D, N);
   VecLinComb(N, D, k, 1.0L, Out.Dir);
 }
 
-void tAnamorph::Refract(tRay In, tVector N, Scalar Eta, tRay& Out) { RefractTraced(In, N, Eta, Out); }
+void tAnaTracer::Refract(tRay In, tVector N, Scalar Eta, tRay& Out) { RefractTraced(In, N, Eta, Out); }
 
-bool tAnamorph::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
+bool tAnaTracer::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
 {
   if (!Mirror)
     throw EUserError(QStringLiteral("Refraction needs a mirror body."));
@@ -187,7 +188,7 @@ bool tAnamorph::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
 }
 
 template <class Mark>
-tAnamorph::MirrorPass tAnamorph::PassMirror(tRay& Ray, Mark mark)
+tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray, Mark mark)
 {
   if (Mirror->Intersect(Ray) <= 0)
     return MirrorPass::Missed;
@@ -218,7 +219,7 @@ tAnamorph::MirrorPass tAnamorph::PassMirror(tRay& Ray, Mark mark)
   }
 }
 
-tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray)
+tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray)
 {
   Camera->PictureRay(p, q, Ray);
   // A ray that misses the mirror goes on to the paper as the camera sent it.
@@ -240,7 +241,7 @@ tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scal
   return straight ? TraceResult::Straight : TraceResult::Hit;
 }
 
-tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
+tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
 {
   tRay ray{};
   return TracePoint(p, q, U, V, ray);
@@ -256,25 +257,33 @@ void tAnamorph::Calculate()
   // The mapping is rewritten from here on: not calculated unless this finishes.
   Calculated = false;
   {
-    ProgressScope progress(W);
+    ProgressScope scope(W);
     FitPixelSize();
-    tRay Ray{};  // one ray, reused in place for every corner point
-    for (int x = 0; x <= W; ++x) {
-      for (int y = 0; y <= H; ++y) {
-        const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
-        const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;
-        Scalar u, v;
-        const TraceResult r = TracePoint(p, q, u, v, Ray);
-        if (r == TraceResult::Hit || r == TraceResult::Straight) {
-          MapHit[x][y] = true;
-          MapU[x][y] = u;
-          MapV[x][y] = v;
-        } else {
-          MapHit[x][y] = false;  // MapU, MapV keep what they held
+    // Each column of corner points is traced by one worker with its own bodies.
+    tWorkerTracers tracers(*this, ParallelThreads(W + 1));
+    std::vector<tRay> rays(std::size_t(tracers.Count()), tRay{});  // one per worker, reused in place
+    ParallelProgress progress(scope);
+    ParallelFor(
+      W + 1,
+      [&](int x, int worker) {
+        tAnaTracer& tracer = tracers[worker];
+        tRay& Ray = rays[std::size_t(worker)];
+        for (int y = 0; y <= H; ++y) {
+          const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
+          const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;
+          Scalar u, v;
+          const TraceResult r = tracer.TracePoint(p, q, u, v, Ray);
+          if (r == TraceResult::Hit || r == TraceResult::Straight) {
+            MapHit[x][y] = true;
+            MapU[x][y] = u;
+            MapV[x][y] = v;
+          } else {
+            MapHit[x][y] = false;  // MapU, MapV keep what they held
+          }
         }
-      }
-      progress.Position(x);
-    }
+        progress.Step();
+      },
+      &progress, tracers.Count());
   }
   Calculated = true;
   Camera->Changed = false;
@@ -363,4 +372,35 @@ void InsertNewPicture(tView& view)
   ana->SetPicture(picture);
   ana->PictureFile.clear();
   PictureReplaced(view, *ana);
+}
+
+tWorkerTracers::tWorkerTracers(tAnamorph& anamorph, int threads)
+{
+  const tAnaTracer& whole = anamorph;
+  // A projection other than 0 or 1 leaves each ray as the corner point before left it:
+  // only one worker in the original order gives the same mapping.
+  const bool ordered = anamorph.Camera && anamorph.Camera->Projection != 0 && anamorph.Camera->Projection != 1;
+  if (threads > 1 && !ordered) {
+    for (int w = 0; w < threads; ++w) {
+      tAnaTracer tracer = whole;
+      auto copy = [&](auto*& body) {
+        if (!body)
+          return true;
+        std::unique_ptr<tRayObject> clone = body->Clone();
+        if (!clone)
+          return false;
+        body = static_cast<std::remove_reference_t<decltype(body)>>(clone.get());
+        bodies_.push_back(std::move(clone));
+        return true;
+      };
+      if (!copy(tracer.Camera) || !copy(tracer.Mirror) || !copy(tracer.Paper)) {
+        bodies_.clear();
+        tracers_.clear();
+        break;
+      }
+      tracers_.push_back(tracer);
+    }
+  }
+  if (tracers_.empty())
+    tracers_.push_back(whole);
 }

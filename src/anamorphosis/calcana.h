@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class tcamera;
 
 // The largest picture the mapping holds, per direction.
@@ -26,7 +29,48 @@ constexpr Ext ExitStep = 1e-6L;
 // Total internal reflections one crossing may take before the ray counts as trapped.
 constexpr int MaxTotalReflections = 64;
 
-class tAnamorph : public tRayObject {
+// What tracing a ray from the camera to the paper needs. The anamorphosis is one;
+// a parallel calculation gives every worker a copy with its own bodies (tracing
+// changes a body's HitPoint and Normal).
+class tAnaTracer {
+public:
+  tAnaTracer(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, int AnaType, Scalar RefractIndex)
+    : AnaType(AnaType), Camera(Camera), Mirror(Mirror), Paper(Paper), RefractIndex(RefractIndex)
+  {
+  }
+
+  // New direction D reflected at unit normal N, into Out.Dir (Out.Origin untouched).
+  void Reflect(tVector D, tVector N, tRay& Out);
+  // Crosses the mirror's surface at its HitPoint; Eta = index left / index entered.
+  // A ray still trapped after MaxTotalReflections total internal reflections is
+  // left as the last reflected ray (RefractTraced tells).
+  void Refract(tRay In, tVector N, Scalar Eta, tRay& Out);
+  // Refract that returns false when the ray is trapped or, inside the body, meets no surface.
+  bool RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out);
+
+  // Where the ray through picture-plane point (p, q) goes, traced as Calculate
+  // traces it. Hit, and Straight (it missed the mirror and went on to the paper
+  // as the camera sent it), give (U, V) on the paper.
+  enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
+  // The same with Ray, reused in place from one corner point to the next.
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
+
+  int AnaType = 1;
+  tcamera* Camera = nullptr;       // not owned
+  tRayObject* Mirror = nullptr;    // not owned, may be null
+  tRayObject* Paper = nullptr;     // not owned
+  Scalar PixelSize;
+  Scalar RefractIndex;
+
+protected:
+  enum class MirrorPass { Missed, Through, Lost };
+  // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
+  template <class Mark>
+  MirrorPass PassMirror(tRay& Ray, Mark mark);
+};
+
+class tAnamorph : public tRayObject, public tAnaTracer {
 public:
   // Stores the parts as given; no picture loading and no fit. Camera may be null
   // only where nothing but the mapping is used (painter tests).
@@ -46,35 +90,16 @@ public:
   bool Uses(const tRayObject* other) const override;
 
   void FitPixelSize();
+  // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
   void Calculate();
-  // New direction D reflected at unit normal N, into Out.Dir (Out.Origin untouched).
-  void Reflect(tVector D, tVector N, tRay& Out);
-  // Crosses the mirror's surface at its HitPoint; Eta = index left / index entered.
-  // A ray still trapped after MaxTotalReflections total internal reflections is
-  // left as the last reflected ray (RefractTraced tells).
-  void Refract(tRay In, tVector N, Scalar Eta, tRay& Out);
-  // Refract that returns false when the ray is trapped or, inside the body, meets no surface.
-  bool RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out);
-
-  // Where the ray through picture-plane point (p, q) goes, traced as Calculate
-  // traces it. Hit, and Straight (it missed the mirror and went on to the paper
-  // as the camera sent it), give (U, V) on the paper.
-  enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
-  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
 
   // Replaces the picture; refuses an empty or too large one, keeping the old.
   void SetPicture(const TBitmap& picture);
   // Raises EUserError naming the size unless 1 <= width, height <= MaxPictureSize.
   static void CheckPictureSize(const TBitmap& picture);
 
-  int AnaType = 1;
   bool Calculated = false;
-  tcamera* Camera = nullptr;       // not owned
-  tRayObject* Mirror = nullptr;    // not owned, may be null
-  tRayObject* Paper = nullptr;     // not owned
   TBitmap* Picture = nullptr;      // owned
-  Scalar PixelSize;
-  Scalar RefractIndex;
   // Where the picture came from: its file as chosen, or empty for the clipboard
   // (scene files refer to it; set by Create and LoadNewPicture).
   QString PictureFile;
@@ -82,14 +107,21 @@ public:
   PackedScalar MapU[MapPoints][MapPoints];
   PackedScalar MapV[MapPoints][MapPoints];
   bool MapHit[MapPoints][MapPoints]{};
+};
+
+// One tracer per worker of a parallel loop, each with its own copies of camera,
+// mirror and paper; worker 0 of a one-thread loop traces with the anamorphosis itself.
+// Fewer workers (one) when a body cannot be copied (Clone) or the camera's projection
+// leaves rays as they were.
+class tWorkerTracers {
+public:
+  tWorkerTracers(tAnamorph& anamorph, int threads);
+  int Count() const { return int(tracers_.size()); }
+  tAnaTracer& operator[](int worker) { return tracers_[std::size_t(worker)]; }
 
 private:
-  // Ray is the one reused in place for every corner point.
-  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
-  enum class MirrorPass { Missed, Through, Lost };
-  // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
-  template <class Mark>
-  MirrorPass PassMirror(tRay& Ray, Mark mark);
+  std::vector<std::unique_ptr<tRayObject>> bodies_;
+  std::vector<tAnaTracer> tracers_;
 };
 
 // The two picture commands of the main window's Anamorphose menu. Both do

@@ -6,6 +6,7 @@
 #include "scene/Render.h"
 #include "scene/SceneFile.h"
 
+#include "platform/Parallel.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 
@@ -121,6 +122,12 @@ int main(int argc, char** argv)
                                       QStringLiteral("Leave the marks (mirror, origin, eye, scale bars, caption) off the PDF."));
   const QCommandLineOption marksOpt(QStringLiteral("marks"),
                                     QStringLiteral("Draw the marks into the bitmap print of -o too; it grows to hold them."));
+  const QCommandLineOption threadsOpt(
+    QStringLiteral("threads"),
+    QStringLiteral("Threads to calculate and paint with, 1 to %1 (default: %2 if set, else one per core).")
+      .arg(MaxThreads)
+      .arg(QLatin1String(ThreadsVariable)),
+    QStringLiteral("N"));
   parser.addOption(output);
   parser.addOption(pdfOpt);
   parser.addOption(pageOpt);
@@ -130,6 +137,7 @@ int main(int argc, char** argv)
   parser.addOption(noMarksOpt);
   parser.addOption(marksOpt);
   parser.addOption(eyeOpt);
+  parser.addOption(threadsOpt);
   parser.addOption(painterOpt);
   parser.addOption(dpiOpt);
   parser.addOption(mappingOpt);
@@ -175,6 +183,15 @@ int main(int argc, char** argv)
     CheckResolution(dpi);
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, e.Message);
+  }
+  QString threadsError;
+  if (parser.isSet(threadsOpt)) {
+    int threads = 0;
+    if (!ParseThreadCount(parser.value(threadsOpt), threads, threadsError))
+      return Fail(kExitBadInput, QStringLiteral("--threads: ") + threadsError);
+    SetThreadCount(threads);
+  } else if (!CheckThreadsVariable(threadsError)) {
+    return Fail(kExitBadInput, threadsError);
   }
 
   TerminalProgress progress("Calculating");

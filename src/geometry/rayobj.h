@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 enum ObjectKind : int {
   okCone = 0,
   okSphere = 1,
@@ -46,8 +48,12 @@ inline bool InHandle(int X, int Y, int hx, int hy) { return hx - 3 < X && X < hx
 class tRayObject {
 public:
   virtual ~tRayObject();
-  tRayObject(const tRayObject&) = delete;
   tRayObject& operator=(const tRayObject&) = delete;
+
+  // A copy for one worker of a parallel loop (Intersect changes HitPoint and Normal),
+  // outside the scene: no links, no view. Null for an object that cannot be copied;
+  // the loop then runs on one thread with the object itself.
+  virtual std::unique_ptr<tRayObject> Clone() const { return nullptr; }
 
   // Returns the number of hits; sets HitPoint and Normal (unit length) as each kind defines.
   virtual int Intersect(tRay Ray);
@@ -77,6 +83,16 @@ public:
 
 protected:
   tRayObject() = default;
+  // Only Clone copies an object.
+  tRayObject(const tRayObject&) = default;
+  template <class T>
+  static std::unique_ptr<tRayObject> CloneOf(const T& object)
+  {
+    auto copy = std::make_unique<T>(object);
+    copy->Prev = copy->Next = nullptr;
+    copy->ViewOpt = nullptr;
+    return copy;
+  }
   [[noreturn]] void Abstract(const char* operation) const;
   TCanvas& Canvas() const { return *ViewOpt->Canvas; }
 };

@@ -7,6 +7,7 @@
 class tEllips : public tRayObject {
 public:
   tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ);
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
   void GetNormal(tVector& N) override;
   void Draw() override;

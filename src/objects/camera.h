@@ -7,6 +7,7 @@
 class tcamera : public tRayObject {
 public:
   tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector Up);
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   // The ray through the picture-plane point p along Right and q along Up from the
   // picture's centre (scene units). A Projection other than 0 or 1 leaves Ray as it was.
   void PictureRay(Scalar p, Scalar q, tRay& Ray) const;

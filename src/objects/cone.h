@@ -7,6 +7,7 @@
 class tCone : public tRayObject {
 public:
   tCone(tVector Center, Scalar Radius, Scalar Height);
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
   void GetNormal(tVector& N) override;
   void Draw() override;

@@ -7,6 +7,7 @@
 class tCyl : public tRayObject {
 public:
   tCyl(tVector Center, Scalar Radius);
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
   void GetNormal(tVector& N) override;
   void Draw() override;

@@ -7,6 +7,7 @@
 class tPlane : public tRayObject {
 public:
   tPlane(tVector RefPoint, tVector Normal);
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
   void GetNormal(tVector& N) override;
   void Draw() override;

@@ -1,6 +1,7 @@
 #include "painters/DotPainter.h"
 
 #include "anamorphosis/calcana.h"
+#include "platform/Parallel.h"
 #include "platform/services.h"
 
 void tDotPainter::Paint()
@@ -8,6 +9,10 @@ void tDotPainter::Paint()
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   ProgressScope progress(W);
+  if (ThreadCount() > 1) {
+    PaintParallel(progress);
+    return;
+  }
   TakeBits();
   for (int x = 0; x <= W; ++x) {
     for (int y = 0; y <= H; ++y) {
@@ -20,4 +25,24 @@ void tDotPainter::Paint()
     }
     progress.Position(x);
   }
+}
+
+void tDotPainter::PaintParallel(ProgressScope& progress)
+{
+  const int W = Anamorph->Picture->Width();
+  const int H = Anamorph->Picture->Height();
+  const tCornerPixels corners = PlaceCorners();
+  PaintInBands(progress, [&](tPrintBand& band) {
+    for (int x = 0; x <= W - 1; ++x) {
+      for (int y = 0; y <= H - 1; ++y) {
+        if (!Anamorph->MapHit[x][y])
+          continue;
+        const TPoint P = corners.Pixel[corners.Index(x, y)];
+        if (band.Touches(P.y, P.y))
+          band.Put(P.x, P.y, Sample(x, y));
+      }
+      band.Step();
+    }
+    band.Step();  // the last column, whose corner points carry no picture pixel
+  });
 }

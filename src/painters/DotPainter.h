@@ -7,4 +7,7 @@ class tDotPainter : public tPainter {
 public:
   using tPainter::tPainter;
   void Paint() override;
+
+private:
+  void PaintParallel(ProgressScope& progress);
 };

@@ -10,9 +10,13 @@
 #include <QString>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class tAnamorph;
+class tPrintBand;
+class ProgressScope;
 
 // Dots per inch to pixels per centimetre (1 / 2.54).
 constexpr Ext CmPerInchInverse = 0.39370078740157480316L;
@@ -76,7 +80,28 @@ protected:
   // PictureColour(x, y) as the bitmap stores it.
   QRgb Sample(int x, int y) const;
 
+  // Painting on all threads (ThreadCount() > 1), the same print bit for bit.
+  // The bitmap point of every corner point that reached the paper, worked out in
+  // parallel: Pixel as CornerPixel gives it, Near as NearCornerPixel tells.
+  struct tCornerPixels {
+    std::vector<TPoint> Pixel;
+    std::vector<char> Near;
+    int Rows = 0;  // H + 1
+    std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(Rows) + std::size_t(y); }
+  };
+  tCornerPixels PlaceCorners() const;
+  // Splits the print into bands of rows and gives each to one worker: paintBand(band)
+  // goes over all cells in the one-thread order, skips those that miss the band's rows
+  // and paints the others through band, which keeps only its rows; it calls band.Step()
+  // after each column (progress then shows Position(column)). The print is the
+  // one-thread print bit for bit as long as each cell's pixels depend only on that cell,
+  // as with the painters' flat quads, samples and blended fills (PlasmaCell).
+  void PaintInBands(ProgressScope& scope, const std::function<void(tPrintBand& band)>& paintBand);
+  // A copy of whole's extent and surface (TakeBits) for one band, without a bitmap.
+  tPainter(const tPainter& whole, int);
+
 private:
+  friend class tPrintBand;
   template <typename I>
   void Fill(I x1, I y1, I x2, I y2, I x3, I y3, I x4, I y4);
   bool TooFar(int xa, int ya, int xb, int yb) const;
@@ -95,6 +120,38 @@ private:
   qsizetype pictureStride_ = 0;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
+};
+
+class ParallelProgress;
+
+// One worker's share of a print painted in bands (tPainter::PaintInBands): rows [Top, Bottom).
+class tPrintBand final : public tPainter {
+public:
+  tPrintBand(const tPainter& whole, int top, int bottom, ParallelProgress& progress);
+  void Paint() override {}
+
+  // Rows lo..hi (both included) reach into the band.
+  bool Touches(int lo, int hi) const { return hi >= Top && lo < Bottom; }
+  void Put(int x, int y, QRgb q)
+  {
+    if (y >= Top && y < Bottom)
+      tPainter::Put(x, y, q);
+  }
+  // Put(A, a), Put(D, d), Put(C, c), Put(B, b) and BlendQuad(A, D, C, B), as one cell
+  // of the plasma painter paints them, keeping only the band's rows.
+  void PlasmaCell(TPoint A, QRgb a, TPoint D, QRgb d, TPoint C, QRgb c, TPoint B, QRgb b);
+  // A canvas on the whole print that writes only the band's rows.
+  TCanvas& BandCanvas() { return canvas_; }
+  void Step();
+
+  const int Top;
+  const int Bottom;
+
+private:
+  QImage view_;  // the print's pixels, not a copy
+  TCanvas canvas_;
+  ParallelProgress& progress_;
+  std::vector<QRgb> scratch_;
 };
 
 // The painter for the drawing options window's item index: 0 plasma, 1 rectangle,

@@ -1,8 +1,10 @@
 #include "painters/PlasmaPainter.h"
 
 #include "anamorphosis/calcana.h"
+#include "platform/Parallel.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,10 @@ void tPlasmaPainter::Paint()
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   ProgressScope progress(W);
+  if (ThreadCount() > 1) {
+    PaintParallel(progress);
+    return;
+  }
   TakeBits();
   // Each quad needs the corner pixels of two columns; each column is placed once.
   std::vector<TPoint> left(std::size_t(H + 1)), right(std::size_t(H + 1));
@@ -41,4 +47,27 @@ void tPlasmaPainter::Paint()
     std::swap(left, right);
     progress.Position(x);
   }
+}
+
+void tPlasmaPainter::PaintParallel(ProgressScope& progress)
+{
+  const int W = Anamorph->Picture->Width();
+  const int H = Anamorph->Picture->Height();
+  const tCornerPixels corners = PlaceCorners();
+  PaintInBands(progress, [&](tPrintBand& band) {
+    for (int x = 0; x <= W - 2; ++x) {
+      for (int y = 0; y <= H - 2; ++y) {
+        if (!CellMapped(x, y))
+          continue;
+        const TPoint A = corners.Pixel[corners.Index(x, y)];
+        const TPoint B = corners.Pixel[corners.Index(x + 1, y)];
+        const TPoint D = corners.Pixel[corners.Index(x, y + 1)];
+        const TPoint C = corners.Pixel[corners.Index(x + 1, y + 1)];
+        if (!band.Touches(std::min({A.y, B.y, C.y, D.y}), std::max({A.y, B.y, C.y, D.y})))
+          continue;
+        band.PlasmaCell(A, Sample(x, y), D, Sample(x, y + 1), C, Sample(x + 1, y + 1), B, Sample(x + 1, y));
+      }
+      band.Step();
+    }
+  });
 }

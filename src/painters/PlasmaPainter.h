@@ -8,4 +8,7 @@ class tPlasmaPainter : public tPainter {
 public:
   using tPainter::tPainter;
   void Paint() override;
+
+private:
+  void PaintParallel(ProgressScope& progress);
 };

@@ -1,8 +1,10 @@
 #include "painters/RectPainter.h"
 
 #include "anamorphosis/calcana.h"
+#include "platform/Parallel.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,7 +44,7 @@ void ClipEdge(std::vector<ExtPoint>& poly, bool alongX, Ext bound, bool keepBelo
 
 }  // namespace
 
-void tRectPainter::DrawFarCell(int x, int y)
+void tRectPainter::DrawFarCell(TCanvas& canvas, int x, int y) const
 {
   // The polygon A, D, C, B, clipped in full precision.
   const int corners[4][2] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}};
@@ -56,7 +58,7 @@ void tRectPainter::DrawFarCell(int x, int y)
   std::vector<TPoint> points;
   for (const ExtPoint& q : poly)
     points.push_back({int(Round(q.x)), int(Round(q.y))});
-  Bitmap->Canvas().Polygon(points);
+  canvas.Polygon(points);
 }
 
 void tRectPainter::Paint()
@@ -65,6 +67,12 @@ void tRectPainter::Paint()
   const int H = Anamorph->Picture->Height();
   ProgressScope progress(W);
   TCanvas& canvas = Bitmap->Canvas();
+  if (ThreadCount() > 1) {
+    PaintParallel(progress);
+    canvas.SetBrushColor(clWhite);
+    canvas.SetPenColor(clBlack);
+    return;
+  }
   TakeBits();
   // Each cell needs the corner pixels of two columns; each column is placed once.
   struct Column {
@@ -95,7 +103,7 @@ void tRectPainter::Paint()
         const TPoint poly[4] = {left.pixel[i], left.pixel[i + 1], right.pixel[i + 1], right.pixel[i]};  // A, D, C, B
         canvas.Polygon(poly, 4);
       } else {
-        DrawFarCell(x, y);
+        DrawFarCell(canvas, x, y);
       }
     }
     std::swap(left, right);
@@ -103,4 +111,37 @@ void tRectPainter::Paint()
   }
   canvas.SetBrushColor(clWhite);
   canvas.SetPenColor(clBlack);
+}
+
+void tRectPainter::PaintParallel(ProgressScope& progress)
+{
+  const int W = Anamorph->Picture->Width();
+  const int H = Anamorph->Picture->Height();
+  const tCornerPixels corners = PlaceCorners();
+  PaintInBands(progress, [&](tPrintBand& band) {
+    TCanvas& canvas = band.BandCanvas();
+    for (int x = 0; x <= W - 1; ++x) {
+      for (int y = 0; y <= H - 1; ++y) {
+        if (!CellMapped(x, y))
+          continue;
+        const std::size_t a = corners.Index(x, y), d = corners.Index(x, y + 1);
+        const std::size_t c = corners.Index(x + 1, y + 1), b = corners.Index(x + 1, y);
+        const bool near = corners.Near[a] && corners.Near[d] && corners.Near[c] && corners.Near[b];
+        const TPoint poly[4] = {corners.Pixel[a], corners.Pixel[d], corners.Pixel[c], corners.Pixel[b]};
+        // Fill and outline of a near cell stay within its corners' rows.
+        if (near && !band.Touches(std::min({poly[0].y, poly[1].y, poly[2].y, poly[3].y}),
+                                  std::max({poly[0].y, poly[1].y, poly[2].y, poly[3].y})))
+          continue;
+        const QRgb q = Sample(x, y);
+        const TColor colour = RGBColor(qRed(q), qGreen(q), qBlue(q));
+        canvas.SetBrushColor(colour);
+        canvas.SetPenColor(colour);
+        if (near)
+          canvas.Polygon(poly, 4);
+        else
+          DrawFarCell(canvas, x, y);
+      }
+      band.Step();
+    }
+  });
 }

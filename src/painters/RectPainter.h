@@ -10,5 +10,6 @@ public:
   void Paint() override;
 
 private:
-  void DrawFarCell(int x, int y);
+  void DrawFarCell(TCanvas& canvas, int x, int y) const;
+  void PaintParallel(ProgressScope& progress);
 };

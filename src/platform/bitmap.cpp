@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -22,25 +23,28 @@ constexpr double kCmPerMetre = 100.0;
 
 // The pixels of a canvas, taken once per drawing call: a Qt call per pixel
 // (scanLine detaches, width and height are out of line) would cost more than the pixel.
+// Writes go only to rows [top, bottom); shapes are worked out on the whole canvas.
 struct Surface {
-  explicit Surface(QImage* image)
+  explicit Surface(QImage* image, int clipTop = 0, int clipBottom = INT_MAX)
   {
     if (image && !image->isNull()) {
       bits = reinterpret_cast<QRgb*>(image->bits());
       stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
       width = image->width();
       height = image->height();
+      top = std::max(clipTop, 0);
+      bottom = std::min(clipBottom, height);
     }
   }
   void Put(long long x, long long y, QRgb q) const
   {
-    if (x >= 0 && y >= 0 && x < width && y < height)
+    if (x >= 0 && y >= top && x < width && y < bottom)
       bits[y * stride + x] = q;
   }
   // [x1, x2] of row y, clipped.
   void Span(int y, int x1, int x2, QRgb q) const
   {
-    if (y < 0 || y >= height)
+    if (y < top || y >= bottom)
       return;
     x1 = std::max(x1, 0);
     x2 = std::min(x2, width - 1);
@@ -54,6 +58,8 @@ struct Surface {
   qsizetype stride = 0;
   int width = 0;
   int height = 0;
+  int top = 0;
+  int bottom = 0;
 };
 
 // The pixels of the line from (ax, ay) to (bx, by), the end pixel only when last.
@@ -155,7 +161,7 @@ void TCanvas::SetPixel(int x, int y, TColor c)
   reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = ToRgb(c);
 }
 
-void TCanvas::HLine(int y, int x1, int x2, TColor c) { Surface(image_).Span(y, x1, x2, ToRgb(c)); }
+void TCanvas::HLine(int y, int x1, int x2, TColor c) { Surface(image_, clipTop_, clipBottom_).Span(y, x1, x2, ToRgb(c)); }
 
 void TCanvas::FillRect(int x1, int y1, int x2, int y2)
 {
@@ -215,7 +221,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
 
 void TCanvas::Segment(long long x1, long long y1, long long x2, long long y2, bool last, TColor c)
 {
-  DrawSegment(Surface(image_), x1, y1, x2, y2, last, ToRgb(c));
+  DrawSegment(Surface(image_, clipTop_, clipBottom_), x1, y1, x2, y2, last, ToRgb(c));
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -228,7 +234,7 @@ void TCanvas::Polygon(const TPoint* pts, int count)
 {
   if (!image_ || count < 2)
     return;
-  const Surface surface(image_);
+  const Surface surface(image_, clipTop_, clipBottom_);
   if (style_ == TBrushStyle::Solid && count >= 3) {
     // Even-odd scanline fill through the pixel centres.
     int ymin = pts[0].y, ymax = pts[0].y;
@@ -236,8 +242,8 @@ void TCanvas::Polygon(const TPoint* pts, int count)
       ymin = std::min(ymin, pts[i].y);
       ymax = std::max(ymax, pts[i].y);
     }
-    ymin = std::max(ymin, 0);
-    ymax = std::min(ymax, surface.height - 1);
+    ymin = std::max(ymin, surface.top);
+    ymax = std::min(ymax, surface.bottom - 1);
     const QRgb brush = ToRgb(brush_);
     // Crossings beyond the canvas are held just outside it, so they convert to int safely.
     const double left = -1.0, right = double(surface.width) + 1;

@@ -59,6 +59,14 @@ public:
   int Width() const { return image_ ? image_->width() : 0; }
   int Height() const { return image_ ? image_->height() : 0; }
 
+  // Polygon, LineTo and FillRect then write only rows [top, bottom), with
+  // every shape worked out as on the whole canvas: one band of a picture drawn in bands.
+  void SetClipRows(int top, int bottom)
+  {
+    clipTop_ = top;
+    clipBottom_ = bottom;
+  }
+
 private:
   void HLine(int y, int x1, int x2, TColor c);  // [x1, x2], clipped
   void Segment(long long x1, long long y1, long long x2, long long y2, bool last, TColor c);
@@ -68,6 +76,8 @@ private:
   TColor brush_ = clWhite;
   TBrushStyle style_ = TBrushStyle::Solid;
   TPoint pos_;
+  int clipTop_ = 0;
+  int clipBottom_ = 1 << 30;
 };
 
 class TBitmap {

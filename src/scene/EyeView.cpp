@@ -1,13 +1,17 @@
 #include "scene/EyeView.h"
 
+#include "platform/Parallel.h"
 #include "platform/services.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+inline QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // The print's pixels, read directly: the eye view samples it four times per ray.
 struct PrintPixels {
@@ -57,76 +61,111 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
   const Ext originX = Ext(Round(Ext(placement.MinU) * placement.ResU));
   const Ext originY = Ext(Round(Ext(placement.MaxV) * placement.ResV));
   const PrintPixels image(print.Image());
-  double squaredError = 0;
-  int tolerated = 0;
+
+  // Each column of the picture is traced by one worker with its own bodies; the
+  // counts are kept per column and added up in column order afterwards.
+  struct ColumnCounts {
+    int missedMirror = 0, missedPaper = 0, outside = 0, covered = 0, tolerated = 0;
+    long long squaredError = 0;  // a sum of whole numbers: exact in any order
+  };
+  std::vector<ColumnCounts> columns(std::size_t(std::max(W, 0)));
+  const QImage& pictureImage = a.Picture->Image();
+  QImage& viewImage = *r.View.Canvas().Image();
+  QImage& differenceImage = *r.Difference.Canvas().Image();
+  // The pixels are taken here, once: the workers only write their own columns.
+  QRgb* viewBits = W > 0 && H > 0 ? reinterpret_cast<QRgb*>(viewImage.bits()) : nullptr;
+  QRgb* differenceBits = W > 0 && H > 0 ? reinterpret_cast<QRgb*>(differenceImage.bits()) : nullptr;
+  const qsizetype viewStride = viewImage.bytesPerLine() / qsizetype(sizeof(QRgb));
+  const qsizetype differenceStride = differenceImage.bytesPerLine() / qsizetype(sizeof(QRgb));
+  const uchar* pictureBits = pictureImage.constBits();
+  const qsizetype pictureStride = pictureImage.bytesPerLine();
 
   a.FitPixelSize();
-  ProgressScope progress(W);
-  for (int i = 0; i < W; ++i) {
-    for (int j = 0; j < H; ++j) {
-      // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
-      const int y = H - 1 - j;
-      double sum[3] = {0, 0, 0};
-      bool missedMirror = false, missedPaper = false, outside = false;
-      for (int sx = 0; sx < samples; ++sx)
-        for (int sy = 0; sy < samples; ++sy) {
-          const Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
-          const Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
-          const Scalar p = (cx - Ext(W) * 0.5L) * a.PixelSize;
-          const Scalar q = (cy - Ext(H) * 0.5L) * a.PixelSize;
-          Scalar u, v;
-          switch (a.TracePoint(p, q, u, v)) {
-          case tAnamorph::TraceResult::Straight:
-          case tAnamorph::TraceResult::MissedMirror:
-          case tAnamorph::TraceResult::LostInMirror:
-            missedMirror = true;
-            continue;
-          case tAnamorph::TraceResult::MissedPaper:
-            missedPaper = true;
-            continue;
-          case tAnamorph::TraceResult::Hit:
-            break;
+  ProgressScope scope(W);
+  tWorkerTracers tracers(a, ParallelThreads(W));
+  ParallelProgress progress(scope);
+  ParallelFor(
+    W,
+    [&](int i, int worker) {
+      tAnaTracer& tracer = tracers[worker];
+      ColumnCounts& counts = columns[std::size_t(i)];
+      for (int j = 0; j < H; ++j) {
+        // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
+        const int y = H - 1 - j;
+        double sum[3] = {0, 0, 0};
+        bool missedMirror = false, missedPaper = false, outside = false;
+        for (int sx = 0; sx < samples; ++sx)
+          for (int sy = 0; sy < samples; ++sy) {
+            const Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
+            const Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+            const Scalar p = (cx - Ext(W) * 0.5L) * a.PixelSize;
+            const Scalar q = (cy - Ext(H) * 0.5L) * a.PixelSize;
+            Scalar u, v;
+            switch (tracer.TracePoint(p, q, u, v)) {
+            case tAnamorph::TraceResult::Straight:
+            case tAnamorph::TraceResult::MissedMirror:
+            case tAnamorph::TraceResult::LostInMirror:
+              missedMirror = true;
+              continue;
+            case tAnamorph::TraceResult::MissedPaper:
+              missedPaper = true;
+              continue;
+            case tAnamorph::TraceResult::Hit:
+              break;
+            }
+            double rgb[3];
+            if (!SamplePrint(image, Ext(u) * placement.ResU - originX, originY - Ext(v) * placement.ResV, rgb)) {
+              outside = true;
+              continue;
+            }
+            for (int k = 0; k < 3; ++k)
+              sum[k] += rgb[k];
           }
-          double rgb[3];
-          if (!SamplePrint(image, Ext(u) * placement.ResU - originX, originY - Ext(v) * placement.ResV, rgb)) {
-            outside = true;
-            continue;
-          }
-          for (int k = 0; k < 3; ++k)
-            sum[k] += rgb[k];
+        const QRgb originalRgb = reinterpret_cast<const QRgb*>(pictureBits + j * pictureStride)[i];
+        QRgb& viewPixel = viewBits[j * viewStride + i];
+        QRgb& differencePixel = differenceBits[j * differenceStride + i];
+        if (missedMirror || missedPaper || outside) {
+          counts.missedMirror += missedMirror;
+          counts.missedPaper += !missedMirror && missedPaper;
+          counts.outside += !missedMirror && !missedPaper && outside;
+          viewPixel = differencePixel = ToRgb(EyeViewNoPrint);
+          continue;
         }
-      const TColor original = a.Picture->Pixel(i, j);
-      if (missedMirror || missedPaper || outside) {
-        r.MissedMirror += missedMirror;
-        r.MissedPaper += !missedMirror && missedPaper;
-        r.OutsidePrint += !missedMirror && !missedPaper && outside;
-        r.View.SetPixel(i, j, EyeViewNoPrint);
-        r.Difference.SetPixel(i, j, EyeViewNoPrint);
-        continue;
+        const int n = samples * samples;
+        const int seen[3] = {int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n))};
+        const int orig[3] = {qRed(originalRgb), qGreen(originalRgb), qBlue(originalRgb)};
+        int diff[3], worst = 0;
+        for (int k = 0; k < 3; ++k) {
+          diff[k] = std::abs(seen[k] - orig[k]);
+          worst = std::max(worst, diff[k]);
+          counts.squaredError += (long long)diff[k] * diff[k];
+        }
+        ++counts.covered;
+        counts.tolerated += worst <= EyeViewTolerance;
+        viewPixel = ToRgb(RGBColor(seen[0], seen[1], seen[2]));
+        differencePixel =
+          ToRgb(RGBColor(std::min(255, 4 * diff[0]), std::min(255, 4 * diff[1]), std::min(255, 4 * diff[2])));
       }
-      const int n = samples * samples;
-      const int seen[3] = {int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n))};
-      const int orig[3] = {RedOf(original), GreenOf(original), BlueOf(original)};
-      int diff[3], worst = 0;
-      for (int k = 0; k < 3; ++k) {
-        diff[k] = std::abs(seen[k] - orig[k]);
-        worst = std::max(worst, diff[k]);
-        squaredError += double(diff[k]) * diff[k];
-      }
-      ++r.Covered;
-      tolerated += worst <= EyeViewTolerance;
-      r.View.SetPixel(i, j, RGBColor(seen[0], seen[1], seen[2]));
-      r.Difference.SetPixel(i, j, RGBColor(std::min(255, 4 * diff[0]), std::min(255, 4 * diff[1]),
-                                           std::min(255, 4 * diff[2])));
-    }
-    progress.Position(i);
+      progress.Step();
+    },
+    &progress, tracers.Count());
+
+  long long squaredError = 0;
+  int tolerated = 0;
+  for (const ColumnCounts& c : columns) {
+    r.MissedMirror += c.missedMirror;
+    r.MissedPaper += c.missedPaper;
+    r.OutsidePrint += c.outside;
+    r.Covered += c.covered;
+    tolerated += c.tolerated;
+    squaredError += c.squaredError;
   }
   if (r.Pixels > 0) {
     r.Coverage = double(r.Covered) / r.Pixels;
     r.WithinTolerance = double(tolerated) / r.Pixels;
   }
   if (r.Covered > 0 && squaredError > 0)
-    r.Psnr = 10.0 * std::log10(255.0 * 255.0 / (squaredError / (3.0 * r.Covered)));
+    r.Psnr = 10.0 * std::log10(255.0 * 255.0 / (double(squaredError) / (3.0 * r.Covered)));
   else if (r.Covered == 0)
     r.Psnr = 0;
   return r;

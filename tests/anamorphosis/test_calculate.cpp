@@ -1,6 +1,7 @@
 // The calculation of the mapping, checked against an independent tracer in double precision.
 
 #include "anamorph_fixture.h"
+#include "support/threads.h"
 
 #include <array>
 #include <cmath>
@@ -165,6 +166,7 @@ TEST_F(CalculateTest, NoMirrorIsPlainPerspective)
     {"looking down obliquely", Vec(0.5L, -5, 10), Vec(0, 1, -1), 0, 7, 2},
     {"parallel projection", Vec(1, 2, 10), Vec(0, 0.3L, -1), 1, 6, 5},
   };
+  const ThreadsScope oneThread(1);  // one position per column, in order
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tAnamorph* ana = Scene(c.eye, c.direction, c.projection, nullptr, c.w, c.h, 1, 1.0L);
@@ -243,6 +245,7 @@ TEST_F(CalculateTest, MissesKeepStaleCoordinates)
 
 TEST_F(CalculateTest, FullSizePictureFillsTheMapping)
 {
+  const ThreadsScope oneThread(1);  // one position per column, in order
   tAnamorph* ana = Scene(Vec(0, 0, 10), Vec(0, 0, -1), 0, nullptr, MaxPictureSize, MaxPictureSize, 1, 1.0L);
   ana->Calculate();
   Oracle oracle{*camera, std::nullopt};

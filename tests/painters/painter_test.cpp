@@ -2,6 +2,7 @@
 // quad fill, resolution checks, the size message and the progress protocol.
 
 #include "handmade.h"
+#include "support/threads.h"
 
 #include "painters/DotPainter.h"
 #include "painters/Painter.h"
@@ -354,6 +355,7 @@ TEST(Painter, ProgressShowsTheColumnsDone)
     {0, -1, "show,max 3,0,1,hide"}, {1, -1, "show,max 3,0,1,2,hide"}, {2, -1, "show,max 3,0,1,2,3,hide"},
     {0, 0, "show,max 3,0,hide"},    {1, 1, "show,max 3,0,1,hide"},    {2, 2, "show,max 3,0,1,2,hide"},
   };
+  const ThreadsScope oneThread(1);  // one position per column, in order
   for (const auto& c : cases) {
     RecordingProgress progress;
     progress.stopAt = c.stopAt;

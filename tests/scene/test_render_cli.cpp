@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -13,9 +14,14 @@ struct CliRun {
   QString err;
 };
 
-CliRun Render(const QStringList& args)
+CliRun Render(const QStringList& args, const QString& threadsVariable = QString())
 {
   QProcess p;
+  if (!threadsVariable.isNull()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CATOPTRIC_THREADS"), threadsVariable);
+    p.setProcessEnvironment(env);
+  }
   p.start(QStringLiteral(CATOPTRIC_RENDER), args);
   EXPECT_TRUE(p.waitForFinished(120000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -105,6 +111,11 @@ TEST_F(RenderCli, BadInputExitsWithAClearMessage)
     {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("0")}, "0"},
     {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("abc")}, "abc"},
     {{scene, QStringLiteral("-o"), out, QStringLiteral("--frobnicate")}, "frobnicate"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("0")}, "\"0\""},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("-3")}, "\"-3\""},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("257")}, "\"257\""},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("two")}, "\"two\""},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("2.5")}, "\"2.5\""},
   };
   for (const auto& [args, message] : cases) {
     const CliRun r = Render(args);
@@ -112,9 +123,53 @@ TEST_F(RenderCli, BadInputExitsWithAClearMessage)
     EXPECT_TRUE(r.err.contains(QString::fromLatin1(message))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
   }
+  // A bad environment variable is refused too; a good option overrides it.
+  const CliRun badVariable = Render({scene, QStringLiteral("-o"), out}, QStringLiteral("lots"));
+  EXPECT_EQ(badVariable.code, 2);
+  EXPECT_TRUE(badVariable.err.contains(QStringLiteral("CATOPTRIC_THREADS"))) << badVariable.err.toStdString();
+  EXPECT_TRUE(badVariable.err.contains(QStringLiteral("\"lots\""))) << badVariable.err.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(Render({scene, QStringLiteral("-o"), out, QStringLiteral("--threads"), QStringLiteral("2")},
+                   QStringLiteral("lots"))
+              .code,
+            0);
+
   const CliRun help = Render({QStringLiteral("--help")});
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(help.out.contains(QStringLiteral("--painter")));
+  EXPECT_TRUE(help.out.contains(QStringLiteral("--threads")));
+}
+
+// Any number of threads, from the option or the environment, writes the same files.
+TEST_F(RenderCli, ThreadCountsWriteTheSameFiles)
+{
+  const QString scene = SceneFile();
+  QByteArray firstPrint, firstMapping, firstView;
+  const std::pair<QStringList, QString> runs[] = {
+    {{QStringLiteral("--threads"), QStringLiteral("1")}, QString()},
+    {{QStringLiteral("--threads"), QStringLiteral("3")}, QString()},
+    {{}, QStringLiteral("2")},
+  };
+  for (const auto& [extra, variable] : runs) {
+    const QString tag = extra.join(' ') + QStringLiteral(" env ") + variable;
+    const CliRun r = Render(QStringList{scene, QStringLiteral("-o"), Path(QStringLiteral("t.png")),
+                                        QStringLiteral("--mapping"), Path(QStringLiteral("t.csv")),
+                                        QStringLiteral("--eye-view"), Path(QStringLiteral("v.png"))} +
+                              extra,
+                            variable);
+    ASSERT_EQ(r.code, 0) << tag.toStdString() << r.err.toStdString();
+    QFile print(Path(QStringLiteral("t.png"))), mapping(Path(QStringLiteral("t.csv"))), view(Path(QStringLiteral("v.png")));
+    ASSERT_TRUE(print.open(QIODevice::ReadOnly) && mapping.open(QIODevice::ReadOnly) && view.open(QIODevice::ReadOnly));
+    if (firstPrint.isEmpty()) {
+      firstPrint = print.readAll();
+      firstMapping = mapping.readAll();
+      firstView = view.readAll();
+      continue;
+    }
+    EXPECT_EQ(print.readAll(), firstPrint) << tag.toStdString();
+    EXPECT_EQ(mapping.readAll(), firstMapping) << tag.toStdString();
+    EXPECT_EQ(view.readAll(), firstView) << tag.toStdString();
+  }
 }
 
 }  // namespace
