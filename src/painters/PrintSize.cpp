@@ -1,5 +1,6 @@
 #include "painters/PrintSize.h"
 
+#include "painters/Painter.h"
 #include "platform/errors.h"
 
 #include <unistd.h>
@@ -21,12 +22,12 @@ double PhysicalMemory()
 PrintSize EstimatePrint(const tAnamorph& a, Scalar resolution)
 {
   // The same extent the painters take: from the paper origin over the corner points
-  // 0..W-1 by 0..H-1 that reach the paper.
+  // that reach the paper.
   const int W = a.Picture->Width();
   const int H = a.Picture->Height();
   Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
-  for (int x = 0; x <= W - 1; ++x)
-    for (int y = 0; y <= H - 1; ++y)
+  for (int x = 0; x <= ExtentLast(W); ++x)
+    for (int y = 0; y <= ExtentLast(H); ++y)
       if (a.MapHit[x][y]) {
         minU = std::min(minU, Ext(a.MapU[x][y]));
         maxU = std::max(maxU, Ext(a.MapU[x][y]));
