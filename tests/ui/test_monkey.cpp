@@ -59,7 +59,8 @@ std::string SceneProblems(const tView& v)
     if (v.Anamorph->Kind != okAnamorph)
       return "the scene's anamorphosis is no anamorphosis";
     const auto* a = static_cast<const tAnamorph*>(v.Anamorph);
-    for (const tRayObject* used : {static_cast<const tRayObject*>(a->Camera), a->Mirror, a->Paper})
+    const tRayObject* uses[] = {a->Camera, a->Mirror, a->Paper};
+    for (const tRayObject* used : uses)
       if (used && !inList.count(used))
         return "the anamorphosis uses an object that is not in the scene";
     if (!a->Camera || !a->Paper)

@@ -1,6 +1,7 @@
 // The desktop program with input that used to misbehave: a fit that fails while
 // the user drags, prints too large to paint at once.
 
+#include "painters/Painter.h"
 #include "painters/PrintSize.h"
 #include "ui/PainterOpt.h"
 #include "ui_support.h"
