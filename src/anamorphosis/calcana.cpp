@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/services.h"
 
+#include <QPainter>
+
 #include <memory>
 #include <type_traits>
 
@@ -296,14 +298,33 @@ void tAnamorph::Draw()
 {
   if (!Camera || !Paper)
     return;
-  // Deflected by neither reflection nor refraction: nothing to show.
-  if (Mirror && AnaType != 0 && AnaType != 1)
-    return;
   // Only Calculate marks the mapping current; a touched camera, mirror or paper makes it stale.
   if (Camera->Changed || Paper->Changed || (Mirror && Mirror->Changed))
     Calculated = false;
+  // Deflected by neither reflection nor refraction: nothing to show.
+  if (Mirror && AnaType != 0 && AnaType != 1)
+    return;
 
-  FitPixelSize();
+  // A fit that fails while the user drags is shown in the view, not in a box at every
+  // move; the calculation reports it when asked for.
+  try {
+    FitPixelSize();
+    FitFailure.clear();
+  } catch (const EUserError& e) {
+    FitFailure = e.Message;
+  } catch (const EMathError& e) {
+    FitFailure = e.Message;
+  }
+  if (!FitFailure.isEmpty()) {
+    QImage* image = Canvas().Image();
+    if (image && !image->isNull()) {
+      QPainter painter(image);
+      painter.setPen(Qt::red);
+      painter.drawText(QRect(4, 4, image->width() - 8, image->height() - 8), Qt::TextWordWrap,
+                       QStringLiteral("The picture does not fit: ") + FitFailure);
+    }
+    return;
+  }
   const int H = Picture->Height();
   Camera->HalfHeight = Ext(H) * PixelSize * 0.5L;
 

@@ -103,6 +103,9 @@ public:
   // Where the picture came from: its file as chosen, or empty for the clipboard
   // (scene files refer to it; set by Create and LoadNewPicture).
   QString PictureFile;
+  // Why the picture size could not be fitted at the last redraw; empty when it fitted.
+  // The side view shows it instead of the display rays; Calculate raises it.
+  QString FitFailure;
   // Corner point (x, y), x major: one column of corner points is contiguous.
   PackedScalar MapU[MapPoints][MapPoints];
   PackedScalar MapV[MapPoints][MapPoints];

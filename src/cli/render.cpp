@@ -7,13 +7,14 @@
 #include "scene/SceneFile.h"
 
 #include "platform/Parallel.h"
+#include "painters/PrintSize.h"
 #include "platform/errors.h"
+#include "platform/SafeSave.h"
 #include "platform/services.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -61,9 +62,7 @@ private:
 
 void WriteFile(const QString& name, const QByteArray& data)
 {
-  QSaveFile out(name);
-  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, out.errorString()));
+  SaveBytesSafely(name, data);
 }
 
 int Fail(int code, const QString& message)
@@ -179,10 +178,30 @@ int main(int argc, char** argv)
   const double dpi = parser.value(dpiOpt).toDouble(&dpiOk);
   if (!dpiOk)
     return Fail(kExitBadInput, QStringLiteral("--dpi \"%1\" is not a number").arg(parser.value(dpiOpt)));
+  Scalar resolution;
   try {
-    CheckResolution(dpi);
+    resolution = ResolutionFromDpi(dpi);
   } catch (const ECatoptric& e) {
-    return Fail(kExitBadInput, e.Message);
+    return Fail(kExitBadInput, QStringLiteral("--dpi: ") + e.Message);
+  }
+  // The files to write, by the option that names them; an input is never one of them.
+  QList<QPair<QString, QString>> outputs;
+  if (parser.isSet(output))
+    outputs.append({QStringLiteral("-o"), parser.value(output)});
+  if (parser.isSet(pdfOpt))
+    outputs.append({QStringLiteral("--pdf"), parser.value(pdfOpt)});
+  if (parser.isSet(mappingOpt))
+    outputs.append({QStringLiteral("--mapping"), parser.value(mappingOpt)});
+  if (parser.isSet(eyeOpt))
+    outputs.append({QStringLiteral("--eye-view"), parser.value(eyeOpt)});
+  for (const auto& [option, name] : outputs) {
+    try {
+      CheckSaveTarget(name);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, option + QStringLiteral(": ") + e.Message);
+    }
+    if (SameFile(name, args[0]))
+      return Fail(kExitBadInput, QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
   }
   QString threadsError;
   if (parser.isSet(threadsOpt)) {
@@ -208,13 +227,32 @@ int main(int argc, char** argv)
   }
   if (!view.Anamorph)
     return Fail(kExitBadInput, QStringLiteral("%1: the scene has no anamorphosis to render").arg(args[0]));
+  const QString picture = static_cast<tAnamorph&>(*view.Anamorph).PictureFile;
+  for (const auto& [option, name] : outputs)
+    if (SameFile(name, picture))
+      return Fail(kExitBadInput,
+                  QStringLiteral("%1 \"%2\" is the scene's picture: it is not overwritten").arg(option, name));
 
   try {
     auto& anamorph = static_cast<tAnamorph&>(*view.Anamorph);
-    anamorph.Calculate();
+    try {
+      anamorph.Calculate();
+    } catch (const EMathError& e) {
+      // The scene's numbers, allowed one by one, leave the stored range together.
+      return Fail(kExitBadInput, QStringLiteral("%1: the scene's numbers are too large to calculate with: %2")
+                                   .arg(args[0], e.Message));
+    }
     if (parser.isSet(mappingOpt))
       WriteFile(parser.value(mappingOpt), MappingCsv(anamorph));
     progress.SetWhat("Painting   ");
+    const PrintSize estimate = EstimatePrint(anamorph, resolution);
+    try {
+      RefuseTooLargePrint(estimate);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, QStringLiteral("--dpi %1: ").arg(parser.value(dpiOpt)) + e.Message);
+    }
+    if (JudgePrint(estimate) == PrintVerdict::Large)
+      std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
     std::unique_ptr<tPainter> painter = PaintPrint(anamorph, painterIndex, dpi);
     if (painter->Bitmap->Empty())
       return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));

@@ -13,7 +13,7 @@ tView::tView(TCanvas* Canvas, Scalar CenterY, Scalar CenterZ, Scalar Zoom, int W
 
 tView::~tView()
 {
-  delete ViewOpt;
+  // The objects point at the view settings: they go first.
   tRayObject* o = First;
   First = nullptr;
   Selected = nullptr;
@@ -24,6 +24,7 @@ tView::~tView()
     delete o;
     o = next;
   }
+  delete ViewOpt;
 }
 
 void tView::Redraw()

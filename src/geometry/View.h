@@ -7,6 +7,12 @@
 #include <functional>
 #include <map>
 
+// The zoom (pixels per scene unit) a view may have, from the zoom commands and from
+// scene files alike: far beyond any useful view, and far from a zoom that would be
+// stored as 0 or overflow (every pixel-to-scene conversion divides by it).
+constexpr Ext MinViewZoom = 0x1p-24L;
+constexpr Ext MaxViewZoom = 0x1p24L;
+
 class tView {
 public:
   tView(TCanvas* Canvas, Scalar CenterY, Scalar CenterZ, Scalar Zoom, int Width, int Height);

@@ -71,8 +71,8 @@ tPainter::tPainter(tAnamorph* anamorph, Scalar Resolution) : Anamorph(anamorph),
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
-  for (int x = 0; x <= W - 1; ++x)
-    for (int y = 0; y <= H - 1; ++y)
+  for (int x = 0; x <= ExtentLast(W); ++x)
+    for (int y = 0; y <= ExtentLast(H); ++y)
       if (Anamorph->MapHit[x][y]) {
         const Ext u = Anamorph->MapU[x][y];
         if (u < minU)

@@ -159,6 +159,11 @@ private:
 tPainter* MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution);
 
 // The printed size: the paper extent, not the bitmap size over the resolution.
+// The last corner column (or row) of a picture this many pixels wide (or high) that
+// takes part in the print's extent: W - 1, except that a picture one pixel wide takes
+// both its corner columns, or its print would have no width.
+inline int ExtentLast(int pixels) { return pixels == 1 ? 1 : pixels - 1; }
+
 Ext PrintWidth(const tPainter& painter);
 Ext PrintHeight(const tPainter& painter);
 // "Width  5 cm", a carriage return, "Height3 cm".

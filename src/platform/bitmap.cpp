@@ -1,12 +1,12 @@
 #include "platform/bitmap.h"
 
+#include "platform/SafeSave.h"
 #include "platform/errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -136,6 +136,27 @@ void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, lon
     BresenhamLine(s, x1, y1, x2, y2, last, c);
   else
     DrawClippedSegment(s, x1, y1, x2, y2, last, c);
+}
+
+// The pixel data must start after the file and info headers and before the file's
+// end; the reader would otherwise take headers or nothing as pixels.
+void CheckBitmapHeader(QFile& file, const QString& fileName)
+{
+  constexpr int kFileHeaderBytes = 14;
+  const QByteArray head = file.peek(kFileHeaderBytes + 4);
+  const auto le32 = [&](int at) {
+    return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16 |
+           quint32(quint8(head[at + 3])) << 24;
+  };
+  if (head.size() < kFileHeaderBytes + 4)
+    throw EFileError(QStringLiteral("Cannot read the bitmap \"%1\": the file ends within its headers").arg(fileName));
+  const quint64 offset = le32(10);
+  const quint64 headers = kFileHeaderBytes + quint64(le32(kFileHeaderBytes));
+  if (offset < headers || offset >= quint64(file.size()))
+    throw EFileError(QStringLiteral("Cannot read the bitmap \"%1\": its pixel data offset %2 lies %3")
+                       .arg(fileName)
+                       .arg(offset)
+                       .arg(offset < headers ? QStringLiteral("within its headers") : QStringLiteral("past the end of the file")));
 }
 
 }  // namespace
@@ -355,11 +376,13 @@ void TBitmap::LoadFromFile(const QString& fileName)
   QFile file(fileName);
   if (!file.exists())
     throw EFileError(QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(fileName));
+  CheckReadableFile(fileName, MaxPictureFileBytes, QStringLiteral("picture"));
   if (!file.open(QIODevice::ReadOnly))
     throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
   const QByteArray head = file.peek(2);
   if (head != QByteArrayLiteral("BM"))
     throw EFileError(QStringLiteral("\"%1\" is not a bitmap file").arg(fileName));
+  CheckBitmapHeader(file, fileName);
   QImageReader reader(&file, "bmp");
   QImage img = reader.read();
   if (img.isNull())
@@ -368,21 +391,12 @@ void TBitmap::LoadFromFile(const QString& fileName)
   pixelsPerCm_ = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() / kCmPerMetre : 0;
 }
 
-void TBitmap::SaveAsBitmap(const QString& fileName) const
-{
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly))
-    throw EFileError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, out.errorString()));
-  if (!image_.save(&out, "BMP") || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, out.errorString()));
-}
+void TBitmap::SaveAsBitmap(const QString& fileName) const { SaveImageSafely(fileName, image_, "BMP"); }
 
 void TBitmap::SaveToFile(const QString& fileName) const
 {
   if (!QFileInfo(fileName).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive)) {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || !image_.save(&out, "PNG") || !out.commit())
-      throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, out.errorString()));
+    SaveImageSafely(fileName, image_, "PNG");
     return;
   }
   SaveAsBitmap(fileName);

@@ -18,6 +18,9 @@ constexpr int BlueOf(TColor c) { return int((c >> 16) & 0xFF); }
 
 class TBitmap;
 
+// Picture files beyond this size are refused before they are read.
+constexpr long long MaxPictureFileBytes = 1024LL * 1024 * 1024;
+
 enum class TBrushStyle { Solid, Clear };
 
 struct TPoint {

@@ -14,6 +14,12 @@ public:
   virtual void ShowMessage(const QString& text) = 0;
   // The standard error box for an error that stopped a user action.
   virtual void ShowError(const QString& text) = 0;
+  // A question with Yes and No; true for Yes. Without a desktop the answer is yes.
+  virtual bool Confirm(const QString& text)
+  {
+    (void)text;
+    return true;
+  }
 };
 
 class IPictureDialogs {

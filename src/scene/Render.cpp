@@ -1,11 +1,15 @@
 #include "scene/Render.h"
 
+#include "painters/PrintSize.h"
+
 #include <cstdio>
 
 std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi)
 {
   CheckResolution(dpi);
-  std::unique_ptr<tPainter> painter(MakePainter(painterIndex, &anamorph, ResolutionFromDpi(dpi)));
+  const Scalar resolution = ResolutionFromDpi(dpi);
+  RefuseTooLargePrint(EstimatePrint(anamorph, resolution));
+  std::unique_ptr<tPainter> painter(MakePainter(painterIndex, &anamorph, resolution));
   painter->Paint();
   return painter;
 }

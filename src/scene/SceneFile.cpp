@@ -7,12 +7,12 @@
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
+#include "platform/SafeSave.h"
 #include "platform/text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -27,9 +27,9 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kFormatName = "catoptric-scene";
-// The zoom a scene may ask for: the same bounds the view's zoom commands keep.
-constexpr double kMinZoom = 1.0 / 1024;
-constexpr double kMaxZoom = 1024.0 * 1024;
+
+constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
+constexpr Ext kMaxRefractiveIndex = 1024;
 
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
 const char* const kProjectionNames[] = {"perspective", "parallel"};
@@ -187,9 +187,9 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
 
   const json& view = r.Field(doc, root, "view");
   b.zoom = r.Number(view, QStringLiteral("scene.view"), "zoom");
-  if (!(Ext(b.zoom) >= kMinZoom && Ext(b.zoom) <= kMaxZoom))
+  if (!(Ext(b.zoom) >= MinViewZoom && Ext(b.zoom) <= MaxViewZoom))
     r.Fail(QStringLiteral("scene.view.zoom"),
-           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(b.zoom), FloatToStr(kMinZoom), FloatToStr(kMaxZoom)));
+           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(b.zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
 
   const json& objects = r.Field(doc, root, "objects");
   if (!objects.is_array())
@@ -200,7 +200,12 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
     const int id = r.Integer(r.Field(objects[i], path, "id"), path + QStringLiteral(".id"));
     if (byId.count(id))
       r.Fail(path + QStringLiteral(".id"), QStringLiteral("id %1 is used twice").arg(id));
-    b.objects.push_back(ReadObject(r, objects[i], path));
+    try {
+      b.objects.push_back(ReadObject(r, objects[i], path));
+    } catch (const EMathError& e) {
+      // Allowed numbers whose products leave the stored range (a camera's axes of 1e38).
+      r.Fail(path, QStringLiteral("its numbers are too large to compute with: %1").arg(e.Message));
+    }
     byId[id] = b.objects.back().get();
   }
 
@@ -233,6 +238,11 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
   const Scalar index = r.Number(*ana, path, "refractiveIndex");
   if (!(Ext(index) > 0))
     r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
+  // Far beyond any material, and the refraction squares the index (or its inverse).
+  if (!(Ext(index) >= kMinRefractiveIndex && Ext(index) <= kMaxRefractiveIndex))
+    r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 is outside %2 to %3")
+                                                         .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex),
+                                                              FloatToStr(kMaxRefractiveIndex)));
   const QString picture = r.String(*ana, path, "picture");
   if (picture.isEmpty())
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
@@ -260,6 +270,40 @@ QString LineAndColumn(const QByteArray& text, std::size_t byte)
     }
   }
   return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+QString FreePictureName(const QString& baseDir, const QString& sceneName)
+{
+  const QDir dir(baseDir);
+  QString name = dir.absoluteFilePath(sceneName + QStringLiteral("-picture.bmp"));
+  for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+    name = dir.absoluteFilePath(QStringLiteral("%1-picture-%2.bmp").arg(sceneName).arg(n));
+  return name;
+}
+
+// The byte where arrays and objects first nest deeper than allowed, or -1. The
+// parser would go that deep, and freeing its tree recurses once a level.
+qsizetype TooDeepAt(const QByteArray& text)
+{
+  int depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MaxSceneNesting)
+        return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -353,20 +397,26 @@ void SaveScene(const tView& view, const QString& fileName)
   QString fallback;
   if (view.Anamorph && view.Anamorph->Kind == okAnamorph) {
     auto* a = static_cast<tAnamorph*>(view.Anamorph);
+    if (!a->PictureFile.isEmpty() && SameFile(fileName, a->PictureFile))
+      throw EFileError(
+        QStringLiteral("Cannot save the scene as \"%1\": that is the anamorphosis's picture").arg(fileName));
     if (a->PictureFile.isEmpty()) {
-      // A clipboard picture has no file: keep it beside the scene.
-      fallback = QDir(baseDir).absoluteFilePath(info.completeBaseName() + QStringLiteral("-picture.bmp"));
+      // A clipboard picture has no file: keep it beside the scene, under a name no other file has.
+      fallback = FreePictureName(baseDir, info.completeBaseName());
       a->Picture->SaveAsBitmap(fallback);
+      a->PictureFile = fallback;  // a second save refers to it instead of making another
     }
   }
   const QByteArray text = SceneToJson(view, baseDir, fallback).toUtf8();
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write the scene file \"%1\": %2").arg(fileName, out.errorString()));
+  SaveBytesSafely(fileName, text);
 }
 
 void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName)
 {
+  if (const qsizetype at = TooDeepAt(text); at >= 0)
+    throw ESceneFileError(QStringLiteral("%1: %2: arrays and objects nest deeper than %3 levels")
+                            .arg(sourceName, LineAndColumn(text, std::size_t(at) + 1))
+                            .arg(MaxSceneNesting));
   json doc;
   try {
     doc = json::parse(text.constData(), text.constData() + text.size());
@@ -377,6 +427,16 @@ void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, 
       what = what.mid(what.indexOf(QStringLiteral("syntax error")));
     throw ESceneFileError(
       QStringLiteral("%1: %2: %3").arg(sourceName, LineAndColumn(text, e.byte), what));
+  } catch (const json::out_of_range& e) {
+    // A number beyond a double ("1e400"): the parser names the text but not where it is.
+    const QString what = QString::fromStdString(e.what());
+    const qsizetype open = what.indexOf(QLatin1Char('\''));
+    const qsizetype close = what.lastIndexOf(QLatin1Char('\''));
+    const QByteArray token = open >= 0 && close > open ? what.mid(open + 1, close - open - 1).toUtf8() : QByteArray();
+    const qsizetype at = token.isEmpty() ? -1 : text.indexOf(token);
+    const QString where = at >= 0 ? LineAndColumn(text, std::size_t(at) + 1) + QStringLiteral(": ") : QString();
+    throw ESceneFileError(QStringLiteral("%1: %2the number %3 is out of range")
+                            .arg(sourceName, where, token.isEmpty() ? QStringLiteral("there") : QString::fromUtf8(token)));
   } catch (const json::exception& e) {
     throw ESceneFileError(QStringLiteral("%1: %2").arg(sourceName, QString::fromStdString(e.what())));
   }
@@ -399,8 +459,18 @@ void OpenScene(tView& view, const QString& fileName)
   QFile file(fileName);
   if (!file.exists())
     throw ESceneFileError(QStringLiteral("Cannot open the scene file \"%1\": it does not exist").arg(fileName));
+  try {
+    CheckReadableFile(fileName, MaxSceneFileBytes, QStringLiteral("scene file"));
+  } catch (const EFileError& e) {
+    throw ESceneFileError(e.Message);
+  }
   if (!file.open(QIODevice::ReadOnly))
     throw ESceneFileError(QStringLiteral("Cannot open the scene file \"%1\": %2").arg(fileName, file.errorString()));
-  const QByteArray text = file.readAll();
+  // Bounded also when the file grows while it is read.
+  const QByteArray text = file.read(MaxSceneFileBytes + 1);
+  if (text.size() > MaxSceneFileBytes)
+    throw ESceneFileError(QStringLiteral("Cannot read the scene file \"%1\": it is larger than %2 bytes")
+                            .arg(fileName)
+                            .arg(MaxSceneFileBytes));
   LoadSceneJson(view, text, QFileInfo(fileName).absolutePath(), fileName);
 }

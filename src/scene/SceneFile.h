@@ -12,6 +12,10 @@
 class ESceneFileError : public EFileError { using EFileError::EFileError; };
 
 constexpr int SceneFormatVersion = 1;
+// Real scenes are a few kilobytes; anything near this is not a scene.
+constexpr qint64 MaxSceneFileBytes = 64LL * 1024 * 1024;
+// Arrays and objects nest at most this deep; a scene needs four levels.
+constexpr int MaxSceneNesting = 32;
 
 // The scene as JSON text; the picture path is written relative to baseDir.
 // A picture that came from the clipboard is written beside the scene as

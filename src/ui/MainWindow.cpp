@@ -25,10 +25,6 @@ namespace {
 constexpr int kImageWidth = 453;
 constexpr int kImageHeight = 386;
 constexpr Ext kStartZoom = 20;
-// Zoom+ and Zoom- stop here: far beyond any useful view, and far from a zoom that
-// would be stored as 0 or overflow (every pixel-to-scene conversion divides by it).
-constexpr Ext kMinZoom = 0x1p-24L;
-constexpr Ext kMaxZoom = 0x1p24L;
 }  // namespace
 
 TDuzEdo::TDuzEdo(QWidget* parent) : QMainWindow(parent), image_(new ImageView(kImageWidth, kImageHeight, this))
@@ -279,7 +275,7 @@ void TDuzEdo::NeuesBildeinfgen1Click()
 
 void TDuzEdo::SetZoom(Ext zoom)
 {
-  if (kMinZoom <= zoom && zoom <= kMaxZoom)
+  if (MinViewZoom <= zoom && zoom <= MaxViewZoom)
     view_->ViewOpt->Zoom = zoom;
   view_->Redraw();
 }

@@ -2,6 +2,7 @@
 
 #include "anamorphosis/calcana.h"
 #include "painters/Painter.h"
+#include "painters/PrintSize.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "scene/Render.h"
@@ -82,6 +83,11 @@ void TZeichnenOpt::OKClick()
   }
   const Ext dpi = StrToFloat(ResVal->text());
   CheckResolution(dpi);
+  const PrintSize size = EstimatePrint(*Anamorph, ResolutionFromDpi(dpi));
+  RefuseTooLargePrint(size);
+  if (JudgePrint(size) == PrintVerdict::Large &&
+      !GetServices().Messages->Confirm(QStringLiteral("The print will be %1. Paint it?").arg(PrintSizeText(size))))
+    return;
   // The command line paints through the same PaintPrint, so both give the same print.
   // It makes the painter and paints in one step: a print it refuses (too large) leaves
   // this window open with its values, as a refused resolution does.

@@ -28,6 +28,13 @@ void TQtMessages::ShowError(const QString& text)
   box.exec();
 }
 
+bool TQtMessages::Confirm(const QString& text)
+{
+  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 bool TQtPictureDialogs::OpenPicture(QString& fileName)
 {
   const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),

@@ -11,6 +11,7 @@ class TQtMessages : public IMessages {
 public:
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
+  bool Confirm(const QString& text) override;
 };
 
 // The open dialog uses the filter of the window that runs it (see OpenFilterScope);

@@ -172,8 +172,9 @@ TEST_F(DisplayTest, DisplayRayMissingTheMirrorLeavesNoLine)
   EXPECT_TRUE(LinePasses(Pixel(holed.HitPoint)));
 }
 
-// With a mirror and an undeflecting kind the display does nothing at all.
-TEST_F(DisplayTest, UndeflectedKindWithMirrorDrawsNothing)
+// With a mirror and an undeflecting kind the display draws nothing, but a touched
+// camera still makes the mapping stale, so the next "Calculat" recalculates.
+TEST_F(DisplayTest, UndeflectedKindWithMirrorDrawsNothingButTurnsStale)
 {
   tAnamorph* ana = SphereScene(2);
   ana->Calculated = true;
@@ -183,7 +184,7 @@ TEST_F(DisplayTest, UndeflectedKindWithMirrorDrawsNothing)
   mirror->HitPoint = Vec(9, 9, 9);
   DrawAlone(*ana);
   EXPECT_TRUE(CanvasBlank());
-  EXPECT_TRUE(ana->Calculated);
+  EXPECT_FALSE(ana->Calculated);
   EXPECT_EQ(Ext(camera->HalfHeight), 5.0L);
   EXPECT_EQ(Ext(ana->PixelSize), pixelSize);
   EXPECT_EQ(mirror->HitPoint, Vec(9, 9, 9));  // not even intersected

@@ -33,8 +33,15 @@ class RecordingMessages : public IMessages {
 public:
   void ShowMessage(const QString& text) override { Messages.push_back(text); }
   void ShowError(const QString& text) override { Errors.push_back(text); }
+  bool Confirm(const QString& text) override
+  {
+    Questions.push_back(text);
+    return ConfirmAnswer;
+  }
   QStringList Messages;
   QStringList Errors;
+  QStringList Questions;
+  bool ConfirmAnswer = true;
 };
 
 // Answers the picture and scene dialogs with queued names; an empty queue cancels.
