@@ -237,6 +237,13 @@ tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scal
   return straight ? TraceResult::Straight : TraceResult::Hit;
 }
 
+tAnamorph::MirrorPass tAnamorph::PassMirror(tRay& Ray)
+{
+  if (!Mirror)
+    return MirrorPass::Missed;
+  return PassMirror(Ray, [](const tVector&) {});
+}
+
 tAnamorph::TraceResult tAnamorph::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
 {
   tRay ray{};

@@ -62,6 +62,12 @@ public:
   enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
   TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
 
+  // The calculation's own way off or through the mirror, for a ray from anywhere
+  // (the 3-D view traces its own rays with the same optics). Through leaves Ray
+  // going on toward the paper; without a mirror the ray is Missed.
+  enum class MirrorPass { Missed, Through, Lost };
+  MirrorPass PassMirror(tRay& Ray);
+
   // Replaces the picture; refuses an empty or too large one, keeping the old.
   void SetPicture(const TBitmap& picture);
   // Raises EUserError naming the size unless 1 <= width, height <= MaxPictureSize.
@@ -86,7 +92,6 @@ public:
 private:
   // Ray is the one reused in place for every corner point.
   TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
-  enum class MirrorPass { Missed, Through, Lost };
   // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
   template <class Mark>
   MirrorPass PassMirror(tRay& Ray, Mark mark);
