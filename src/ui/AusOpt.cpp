@@ -7,6 +7,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
+#include "ui/View3DWindow.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -34,6 +35,7 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     Speichern1(new QAction(QStringLiteral("Save     "), this)),
     Kopieren(new QAction(QStringLiteral("Copy    "), this)),
     Augenblick1(new QAction(QStringLiteral("Eye view"), this)),
+    View3D1(new QAction(QStringLiteral("3-D view"), this)),
     Scroll(new QScrollArea(this)),
     Image(new QLabel),
     view_(view)
@@ -48,6 +50,9 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   menuBar()->addAction(Speichern1);
   menuBar()->addAction(Kopieren);
   menuBar()->addAction(Augenblick1);
+  View3D1->setObjectName(QStringLiteral("View3D1"));
+  menuBar()->addAction(View3D1);
+  connect(View3D1, &QAction::triggered, this, [this] { Guarded([this] { View3D1Click(); }); });
   connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
   connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
   connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
@@ -126,4 +131,16 @@ void TAusgabe::Augenblick1Click()
   auto* window = new TAugenblick(this, std::move(result), *anamorph_->Picture, note);
   Augenblick = window;
   window->show();
+}
+
+void TAusgabe::View3D1Click()
+{
+  // The print on the paper of the scene as it is now; without the scene there is nothing to show.
+  if (!view_) {
+    GetServices().Messages->ShowMessage(QStringLiteral("This print belongs to no scene: there is no 3-D view of it."));
+    return;
+  }
+  delete View3D;
+  View3D = new TView3DWindow(this, view_, picture_.Empty() ? nullptr : &picture_, &placement_);
+  View3D->show();
 }

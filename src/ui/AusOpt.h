@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QScrollArea;
 class TAugenblick;
+class TView3DWindow;
 class tAnamorph;
 class tPainter;
 class tView;
@@ -39,6 +40,7 @@ public:
   void Speichern1Click();
   void KopierenClick();
   void Augenblick1Click();
+  void View3D1Click();
 
   const TBitmap& Picture() const { return picture_; }
   QSize ClientSize() const;
@@ -49,9 +51,11 @@ public:
   QAction* Speichern1;
   QAction* Kopieren;
   QAction* Augenblick1;
+  QAction* View3D1;
   QScrollArea* Scroll;
   QLabel* Image;
   QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
+  QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
 
 private:
   void SetClientSize(int width, int height);

@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class TAnaOpt;
+class TView3DWindow;
 class TZeichnenOpt;
 
 // The main window's open-picture filter ("Load new picture ...").
@@ -58,6 +59,7 @@ public:
   void Zeichnen1Click();
   void NeuesBildladen1Click();
   void NeuesBildeinfgen1Click();
+  void View3D1Click();
   void ZoomIn1Click();
   void Zoom1Click();
 
@@ -78,5 +80,6 @@ private:
   std::unique_ptr<tView> view_;
   QPointer<TAnaOpt> anaOpt_;
   QPointer<TZeichnenOpt> zeichnenOpt_;
+  QPointer<TView3DWindow> view3d_;
   QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
 };
