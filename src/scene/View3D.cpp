@@ -495,14 +495,14 @@ void View3DScene::Measure()
     }
   }
 
-  // The sheet's corners on the paper, from the picture frame's rays.
+  // Where the picture lands on the paper, from a grid of its rays (a mirror may send
+  // the picture's middle, not its frame, furthest out).
   std::vector<tVector> sheetPoints;
   if (w.ana) {
     const int W = w.ana->Picture->Width(), H = w.ana->Picture->Height();
-    for (int s = 0; s <= 16; ++s)
-      for (int side = 0; side < 4; ++side) {
-        const Ext f = Ext(s) / 16;
-        const Ext x = side < 2 ? f * W : (side == 2 ? 0 : W), y = side < 2 ? (side == 0 ? 0 : H) : f * H;
+    for (int i = 0; i <= 16; ++i)
+      for (int j = 0; j <= 16; ++j) {
+        const Ext x = Ext(W) * i / 16, y = Ext(H) * j / 16;
         try {
           Scalar u, v;
           if (w.ana->TracePoint((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, u,
@@ -585,7 +585,7 @@ View3DViewer View3DScene::Overview(Ext aspect) const
   }
   constexpr Ext Fov = 40;
   constexpr Ext Elevation = 0.6L;  // radians above the horizon
-  Ext distance = setupSize_ / std::tan(Fov * std::numbers::pi_v<Ext> / 360) * 1.05L;
+  Ext distance = setupSize_ / std::tan(Fov * std::numbers::pi_v<Ext> / 360) * 1.3L;
   if (aspect > 0 && aspect < 1)
     distance /= aspect;
   const tVector from = Vec(Ext(centre_.x) + distance * std::cos(Elevation) * hx,
@@ -624,7 +624,7 @@ public:
         rodR_ = eyeR_ * 0.35;
         rodL_ = 0.15 * double(scene.setupSize_);
         const double far = Len3(double(viewer.From.x) - ex_, double(viewer.From.y) - ey_, double(viewer.From.z) - ez_);
-        marker_ = far > eyeR_ * 4 + rodL_;
+        marker_ = viewer.ShowMarker && far > eyeR_ * 4 + rodL_;
       }
     }
     originX_ = s_.print_.isNull() ? 0 : Ext(Round(Ext(s_.placement_.MinU) * s_.placement_.ResU));

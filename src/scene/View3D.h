@@ -29,6 +29,8 @@ struct View3DViewer {
   tVector Up{};
   Scalar HalfHeight = 1.0L;
   bool Parallel = false;
+  // The camera's eye and view direction as a small marker (never from right at the eye).
+  bool ShowMarker = true;
 
   // Looking from `from` at `at`, upHint as near up as the direction allows (z when it
   // has no part across the direction); fovDegrees is the vertical field of view.

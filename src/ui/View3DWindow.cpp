@@ -296,7 +296,10 @@ View3DViewer TView3DWindow::Viewer() const
       2 * std::atan(double(eye.HalfHeight) / std::max(1e-12, Length(Of(eye.Forward)))) * 180 / std::numbers::pi;
     const double fov = std::clamp(eyeFov + (fov_ - eyeFov) * t, 1.0, 150.0);
     const V3 up = Unit(Lerp(Of(eye.Up), V3{0, 0, 1}, t));
-    return View3DViewer::LookAt(To(from), To(at), fov, To(up));
+    View3DViewer v = View3DViewer::LookAt(To(from), To(at), fov, To(up));
+    // Backing out of the eye, its marker would stand in the middle of the view.
+    v.ShowMarker = eyeStep_ == Steps;
+    return v;
   }
   const V3 from{cx_ + distance_ * std::cos(pitch_) * std::cos(yaw_), cy_ + distance_ * std::cos(pitch_) * std::sin(yaw_),
                 cz_ + distance_ * std::sin(pitch_)};
