@@ -243,6 +243,13 @@ tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Sc
   return straight ? TraceResult::Straight : TraceResult::Hit;
 }
 
+tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray)
+{
+  if (!Mirror)
+    return MirrorPass::Missed;
+  return PassMirror(Ray, [](const tVector&) {});
+}
+
 tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
 {
   tRay ray{};

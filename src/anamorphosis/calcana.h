@@ -56,6 +56,12 @@ public:
   // The same with Ray, reused in place from one corner point to the next.
   TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
 
+  enum class MirrorPass { Missed, Through, Lost };
+  // The calculation's own way off or through the mirror, for a ray from anywhere
+  // (the 3-D view traces its own rays with the same optics). Through leaves Ray
+  // going on toward the paper; without a mirror the ray is Missed.
+  MirrorPass PassMirror(tRay& Ray);
+
   int AnaType = 1;
   tcamera* Camera = nullptr;       // not owned
   tRayObject* Mirror = nullptr;    // not owned, may be null
@@ -64,7 +70,6 @@ public:
   Scalar RefractIndex;
 
 protected:
-  enum class MirrorPass { Missed, Through, Lost };
   // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
   template <class Mark>
   MirrorPass PassMirror(tRay& Ray, Mark mark);

@@ -5,6 +5,7 @@
 #include "scene/PageLayout.h"
 #include "scene/Render.h"
 #include "scene/SceneFile.h"
+#include "scene/View3D.h"
 
 #include "platform/Parallel.h"
 #include "painters/PrintSize.h"
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -69,6 +71,35 @@ int Fail(int code, const QString& message)
 {
   std::fprintf(stderr, "catoptric-render: %s\n", qPrintable(message));
   return code;
+}
+
+// "x,y,z" as three finite numbers; false when the text is anything else.
+bool ParsePoint(const QString& text, tVector& out)
+{
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 3)
+    return false;
+  double v[3];
+  for (int i = 0; i < 3; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v[i]) || std::fabs(v[i]) >= 1e30)
+      return false;
+  }
+  out = Vec(v[0], v[1], v[2]);
+  return true;
+}
+
+// "WxH", each side 1 to 8000 pixels.
+bool ParseSize(const QString& text, int& w, int& h)
+{
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2)
+    return false;
+  bool okW = false, okH = false;
+  w = parts[0].toInt(&okW);
+  h = parts[1].toInt(&okH);
+  return okW && okH && w >= 1 && h >= 1 && w <= 8000 && h <= 8000;
 }
 
 }  // namespace
@@ -127,6 +158,17 @@ int main(int argc, char** argv)
       .arg(MaxThreads)
       .arg(QLatin1String(ThreadsVariable)),
     QStringLiteral("N"));
+  const QCommandLineOption view3dOpt(QStringLiteral("view3d"),
+                                     QStringLiteral("Also write a 3-D view of the set-up with the print on the paper "
+                                                    "(default: from above and in front)."),
+                                     QStringLiteral("VIEW.png"));
+  const QCommandLineOption fromOpt(QStringLiteral("from"), QStringLiteral("Where the 3-D view looks from."),
+                                   QStringLiteral("x,y,z"));
+  const QCommandLineOption lookAtOpt(QStringLiteral("look-at"),
+                                     QStringLiteral("The point the 3-D view looks at (default: the mirror)."),
+                                     QStringLiteral("x,y,z"));
+  const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("The 3-D view's size (default 640x480)."),
+                                   QStringLiteral("WxH"), QStringLiteral("640x480"));
   parser.addOption(output);
   parser.addOption(pdfOpt);
   parser.addOption(pageOpt);
@@ -137,6 +179,10 @@ int main(int argc, char** argv)
   parser.addOption(marksOpt);
   parser.addOption(eyeOpt);
   parser.addOption(threadsOpt);
+  parser.addOption(view3dOpt);
+  parser.addOption(fromOpt);
+  parser.addOption(lookAtOpt);
+  parser.addOption(sizeOpt);
   parser.addOption(painterOpt);
   parser.addOption(dpiOpt);
   parser.addOption(mappingOpt);
@@ -150,8 +196,10 @@ int main(int argc, char** argv)
   const QStringList args = parser.positionalArguments();
   if (args.size() != 1)
     return Fail(kExitBadInput, QStringLiteral("give exactly one scene file (see --help)"));
-  if (!parser.isSet(output) && !parser.isSet(pdfOpt))
-    return Fail(kExitBadInput, QStringLiteral("give the print's file name with -o FILE or --pdf SHEET.pdf (see --help)"));
+  const bool view3d = parser.isSet(view3dOpt);
+  if (!parser.isSet(output) && !parser.isSet(pdfOpt) && !view3d)
+    return Fail(kExitBadInput,
+                QStringLiteral("give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));
   if (parser.isSet(marksOpt) && !parser.isSet(output))
     return Fail(kExitBadInput, QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));
   PageSetup pages;
@@ -166,6 +214,22 @@ int main(int argc, char** argv)
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, e.Message);
   }
+  tVector from{}, lookAt{};
+  if (parser.isSet(fromOpt) && !ParsePoint(parser.value(fromOpt), from))
+    return Fail(kExitBadInput,
+                QStringLiteral("--from \"%1\" is not a point: give three numbers x,y,z").arg(parser.value(fromOpt)));
+  if (parser.isSet(lookAtOpt) && !ParsePoint(parser.value(lookAtOpt), lookAt))
+    return Fail(kExitBadInput, QStringLiteral("--look-at \"%1\" is not a point: give three numbers x,y,z")
+                                 .arg(parser.value(lookAtOpt)));
+  int viewWidth = 0, viewHeight = 0;
+  if (!ParseSize(parser.value(sizeOpt), viewWidth, viewHeight))
+    return Fail(kExitBadInput, QStringLiteral("--size \"%1\" is not a size: give WxH, each 1 to 8000 pixels")
+                                 .arg(parser.value(sizeOpt)));
+  if (!view3d && (parser.isSet(fromOpt) || parser.isSet(lookAtOpt) || parser.isSet(sizeOpt)))
+    return Fail(kExitBadInput, QStringLiteral("--from, --look-at and --size belong to --view3d VIEW.png"));
+  if (parser.isSet(fromOpt) && parser.isSet(lookAtOpt) && from == lookAt)
+    return Fail(kExitBadInput, QStringLiteral("--from \"%1\" and --look-at \"%2\" are the same point")
+                                 .arg(parser.value(fromOpt), parser.value(lookAtOpt)));
 
   const QString painterName = parser.value(painterOpt);
   int painterIndex = -1;
@@ -194,6 +258,8 @@ int main(int argc, char** argv)
     outputs.append({QStringLiteral("--mapping"), parser.value(mappingOpt)});
   if (parser.isSet(eyeOpt))
     outputs.append({QStringLiteral("--eye-view"), parser.value(eyeOpt)});
+  if (view3d)
+    outputs.append({QStringLiteral("--view3d"), parser.value(view3dOpt)});
   for (const auto& [option, name] : outputs) {
     try {
       CheckSaveTarget(name);
@@ -254,7 +320,7 @@ int main(int argc, char** argv)
     if (JudgePrint(estimate) == PrintVerdict::Large)
       std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
     std::unique_ptr<tPainter> painter = PaintPrint(anamorph, painterIndex, dpi);
-    if (painter->Bitmap->Empty())
+    if (painter->Bitmap->Empty() && (parser.isSet(output) || parser.isSet(pdfOpt)))
       return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
     if (parser.isSet(pdfOpt) || parser.isSet(marksOpt)) {
       const PrintSheet sheet = MakePrintSheet(painter->Bitmap->Image(), PrintPlacement::Of(*painter), &anamorph,
@@ -278,6 +344,26 @@ int main(int argc, char** argv)
       const EyeViewResult eye = SimulateEyeView(anamorph, *painter->Bitmap, PrintPlacement::Of(*painter));
       eye.View.SaveToFile(parser.value(eyeOpt));
       std::printf("%s\n", qPrintable(EyeViewFigures(eye)));
+    }
+    if (view3d) {
+      // An empty print leaves the paper with the picture's grid lines.
+      const PrintPlacement placement = PrintPlacement::Of(*painter);
+      const bool hasPrint = !painter->Bitmap->Empty();
+      View3DScene scene(view, hasPrint ? painter->Bitmap.get() : nullptr, hasPrint ? &placement : nullptr);
+      View3DViewer viewer = scene.Overview(Ext(viewWidth) / viewHeight);
+      if (parser.isSet(fromOpt) || parser.isSet(lookAtOpt)) {
+        const tVector at = parser.isSet(lookAtOpt) ? lookAt : scene.Centre();
+        const tVector eye = parser.isSet(fromOpt) ? from : viewer.From;
+        if (eye == at)
+          return Fail(kExitBadInput, QStringLiteral("the 3-D view would look from the point it looks at; give "
+                                                    "--from and --look-at apart"));
+        viewer = View3DViewer::LookAt(eye, at);
+      }
+      QImage image;
+      scene.Render(viewer, viewWidth, viewHeight, View3DQuality{1, 2}, image);
+      TBitmap bitmap;
+      bitmap.Assign(image);
+      bitmap.SaveToFile(parser.value(view3dOpt));
     }
   } catch (const ECatoptric& e) {
     return Fail(kExitFailure, e.Message);

@@ -11,6 +11,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PrintOutput.h"
+#include "ui/View3DWindow.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -44,6 +45,7 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     Seite1(new QAction(QStringLiteral("Page set-up ..."), this)),
     Drucken1(new QAction(QStringLiteral("Print ..."), this)),
     PdfExport1(new QAction(QStringLiteral("Export PDF ..."), this)),
+    View3D1(new QAction(QStringLiteral("3-D view"), this)),
     Scroll(new QScrollArea(this)),
     Image(new QLabel),
     view_(view)
@@ -58,6 +60,9 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   menuBar()->addAction(Speichern1);
   menuBar()->addAction(Kopieren);
   menuBar()->addAction(Augenblick1);
+  View3D1->setObjectName(QStringLiteral("View3D1"));
+  menuBar()->addAction(View3D1);
+  connect(View3D1, &QAction::triggered, this, [this] { Guarded([this] { View3D1Click(); }); });
   connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
   connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
   connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
@@ -198,4 +203,16 @@ void TAusgabe::PdfExport1Click()
   if (!AskPdfFile || !AskPdfFile(name))
     return;
   WritePdf(name, sheet, LoadPageSetup());
+}
+
+void TAusgabe::View3D1Click()
+{
+  // The print on the paper of the scene as it is now; without the scene there is nothing to show.
+  if (!view_) {
+    GetServices().Messages->ShowMessage(QStringLiteral("This print belongs to no scene: there is no 3-D view of it."));
+    return;
+  }
+  delete View3D;
+  View3D = new TView3DWindow(this, view_, picture_.Empty() ? nullptr : &picture_, &placement_);
+  View3D->show();
 }

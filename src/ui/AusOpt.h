@@ -19,6 +19,7 @@ class QPrinter;
 struct PrintSheet;
 class QScrollArea;
 class TAugenblick;
+class TView3DWindow;
 class tAnamorph;
 class tPainter;
 class tView;
@@ -53,6 +54,7 @@ public:
   void PrintOn(QPrinter& printer) const;
   // Asks for the PDF's file name; false when cancelled. Tests replace it.
   std::function<bool(QString&)> AskPdfFile;
+  void View3D1Click();
 
   const TBitmap& Picture() const { return picture_; }
   QSize ClientSize() const;
@@ -66,9 +68,11 @@ public:
   QAction* Seite1;
   QAction* Drucken1;
   QAction* PdfExport1;
+  QAction* View3D1;
   QScrollArea* Scroll;
   QLabel* Image;
   QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
+  QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
 
 private:
   void SetClientSize(int width, int height);

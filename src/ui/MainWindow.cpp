@@ -12,6 +12,8 @@
 #include "ui/ErrorGuard.h"
 #include "ui/PainterOpt.h"
 #include "ui/SceneDialogs.h"
+#include "ui/AusOpt.h"
+#include "ui/View3DWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -97,6 +99,8 @@ void TDuzEdo::CreateMenus()
   AddItem(anamorphose, "NeuesBildladen1", QStringLiteral("Load new picture ..."), &TDuzEdo::NeuesBildladen1Click);
   AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "),
           &TDuzEdo::NeuesBildeinfgen1Click);
+  anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
+  AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
 
   mainPop_ = new QMenu(this);
   mainPop_->setObjectName(QStringLiteral("MainPop"));
@@ -126,6 +130,7 @@ void TDuzEdo::test()
 // The windows that refer to the scene go before it.
 void TDuzEdo::FreeScene()
 {
+  delete view3d_;
   delete anaOpt_;
   delete zeichnenOpt_;
   view_.reset();
@@ -271,6 +276,23 @@ void TDuzEdo::NeuesBildeinfgen1Click()
 {
   if (view_)
     InsertNewPicture(*view_);
+}
+
+// The print of the last output window lies on the paper when it is of the scene's anamorphosis.
+void TDuzEdo::View3D1Click()
+{
+  if (!view_)
+    return;
+  const TBitmap* print = nullptr;
+  const PrintPlacement* placement = nullptr;
+  const TAusgabe* output = zeichnenOpt_ ? zeichnenOpt_->Ausgabe.data() : nullptr;
+  if (output && view_->Anamorph && output->Anamorph() == view_->Anamorph && !output->Picture().Empty()) {
+    print = &output->Picture();
+    placement = &output->Placement();
+  }
+  delete view3d_;
+  view3d_ = new TView3DWindow(this, view_.get(), print, placement);
+  view3d_->show();
 }
 
 void TDuzEdo::SetZoom(Ext zoom)

@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class TAnaOpt;
+class TView3DWindow;
 class TZeichnenOpt;
 
 // The main window's open-picture filter ("Load new picture ...").
@@ -60,6 +61,7 @@ public:
   void Zeichnen1Click();
   void NeuesBildladen1Click();
   void NeuesBildeinfgen1Click();
+  void View3D1Click();
   void ZoomIn1Click();
   void Zoom1Click();
 
@@ -80,5 +82,6 @@ private:
   std::unique_ptr<tView> view_;
   QPointer<TAnaOpt> anaOpt_;
   QPointer<TZeichnenOpt> zeichnenOpt_;
+  QPointer<TView3DWindow> view3d_;
   QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
 };

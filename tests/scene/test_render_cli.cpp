@@ -172,4 +172,34 @@ TEST_F(RenderCli, ThreadCountsWriteTheSameFiles)
   }
 }
 
+// --view3d writes the 3-D view without a print file; bad view values are refused naming them.
+TEST_F(RenderCli, View3DWritesTheViewAndRefusesBadValues)
+{
+  const QString scene = SceneFile();
+  const QString view = Path(QStringLiteral("v.png"));
+  const CliRun r = Render({scene, QStringLiteral("--view3d"), view, QStringLiteral("--size"), QStringLiteral("90x70"),
+                           QStringLiteral("--from"), QStringLiteral("3,-6,8"), QStringLiteral("--dpi"), QStringLiteral("50")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  QImage image(view);
+  EXPECT_EQ(image.size(), QSize(90, 70));
+  const std::pair<QStringList, const char*> cases[] = {
+    {{QStringLiteral("--from"), QStringLiteral("1,2")}, "\"1,2\""},
+    {{QStringLiteral("--look-at"), QStringLiteral("1,x,2")}, "\"1,x,2\""},
+    {{QStringLiteral("--size"), QStringLiteral("0x10")}, "\"0x10\""},
+    {{QStringLiteral("--size"), QStringLiteral("big")}, "\"big\""},
+    {{QStringLiteral("--from"), QStringLiteral("1,2,3"), QStringLiteral("--look-at"), QStringLiteral("1,2,3")}, "same point"},
+  };
+  const QString bad = Path(QStringLiteral("bad.png"));
+  for (const auto& [extra, message] : cases) {
+    const CliRun b = Render(QStringList{scene, QStringLiteral("--view3d"), bad} + extra);
+    EXPECT_EQ(b.code, 2) << extra.join(' ').toStdString();
+    EXPECT_TRUE(b.err.contains(QString::fromLatin1(message))) << b.err.toStdString();
+    EXPECT_FALSE(QFile::exists(bad));
+  }
+  // The view's options without the view.
+  const CliRun lone = Render({scene, QStringLiteral("-o"), bad, QStringLiteral("--size"), QStringLiteral("10x10")});
+  EXPECT_EQ(lone.code, 2);
+  EXPECT_TRUE(lone.err.contains(QStringLiteral("--view3d"))) << lone.err.toStdString();
+}
+
 }  // namespace
