@@ -45,14 +45,17 @@ bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
 
 }  // namespace
 
-EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPlacement& placement, int samples)
+EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPlacement& placement, int samples,
+                              const TBitmap* Reference)
 {
   samples = samples >= 2 ? 2 : 1;
   const int W = a.Picture->Width(), H = a.Picture->Height();
+  const TBitmap& reference = Reference ? *Reference : *a.Picture;
+  const int RW = reference.Width(), RH = reference.Height();
   EyeViewResult r;
-  r.View.SetSize(W, H);
-  r.Difference.SetSize(W, H);
-  r.Pixels = W * H;
+  r.View.SetSize(RW, RH);
+  r.Difference.SetSize(RW, RH);
+  r.Pixels = RW * RH;
   // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
   const Ext originX = Ext(Round(Ext(placement.MinU) * placement.ResU));
   const Ext originY = Ext(Round(Ext(placement.MaxV) * placement.ResV));
@@ -61,17 +64,21 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
   int tolerated = 0;
 
   a.FitPixelSize();
-  ProgressScope progress(W);
-  for (int i = 0; i < W; ++i) {
-    for (int j = 0; j < H; ++j) {
+  ProgressScope progress(RW);
+  for (int i = 0; i < RW; ++i) {
+    for (int j = 0; j < RH; ++j) {
       // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
-      const int y = H - 1 - j;
+      const int y = RH - 1 - j;
       double sum[3] = {0, 0, 0};
       bool missedMirror = false, missedPaper = false, outside = false;
       for (int sx = 0; sx < samples; ++sx)
         for (int sy = 0; sy < samples; ++sy) {
-          const Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
-          const Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+          Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
+          Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+          if (Reference) {  // reference pixels to grid cells
+            cx = cx * W / RW;
+            cy = cy * H / RH;
+          }
           const Scalar p = (cx - Ext(W) * 0.5L) * a.PixelSize;
           const Scalar q = (cy - Ext(H) * 0.5L) * a.PixelSize;
           Scalar u, v;
@@ -95,7 +102,7 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
           for (int k = 0; k < 3; ++k)
             sum[k] += rgb[k];
         }
-      const TColor original = a.Picture->Pixel(i, j);
+      const TColor original = reference.Pixel(i, j);
       if (missedMirror || missedPaper || outside) {
         r.MissedMirror += missedMirror;
         r.MissedPaper += !missedMirror && missedPaper;

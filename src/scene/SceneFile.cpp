@@ -356,7 +356,7 @@ void SaveScene(const tView& view, const QString& fileName)
     if (a->PictureFile.isEmpty()) {
       // A clipboard picture has no file: keep it beside the scene.
       fallback = QDir(baseDir).absoluteFilePath(info.completeBaseName() + QStringLiteral("-picture.bmp"));
-      a->Picture->SaveAsBitmap(fallback);
+      a->FullResolution().SaveAsBitmap(fallback);
     }
   }
   const QByteArray text = SceneToJson(view, baseDir, fallback).toUtf8();
