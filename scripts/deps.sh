@@ -2,7 +2,7 @@
 # Installs the Debian packages Catoptric needs; silent and quick when all are present.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-      libgl-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+      qt6-image-formats-plugins libgl-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
       xvfb xauth libxkbcommon-x11-0 libxcb-cursor0 fonts-dejavu-core poppler-utils
       clang libclang-rt-14-dev)
 missing=()

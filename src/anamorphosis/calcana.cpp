@@ -4,9 +4,12 @@
 #include "objects/camera.h"
 #include "platform/Parallel.h"
 #include "platform/errors.h"
+#include "platform/picture.h"
 #include "platform/services.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <type_traits>
@@ -25,6 +28,15 @@ QString TargetName(const tAnamorph& ana)
 }
 
 }  // namespace
+
+QSize MappingGrid(int width, int height, int limit)
+{
+  limit = std::clamp(limit, 1, MaxPictureSize);
+  if (width <= limit && height <= limit)
+    return {width, height};
+  const double scale = double(limit) / std::max(width, height);
+  return {std::clamp(int(std::lround(width * scale)), 1, limit), std::clamp(int(std::lround(height * scale)), 1, limit)};
+}
 
 tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
                      Scalar RefractIndex)
@@ -47,6 +59,14 @@ void tAnamorph::CheckPictureSize(const TBitmap& picture)
                        .arg(MaxPictureSize));
 }
 
+void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
+{
+  if (picture.Empty())
+    throw EUserError(QStringLiteral("The picture has %1 x %2 pixels: there is nothing to distort.")
+                       .arg(picture.Image().width())
+                       .arg(picture.Image().height()));
+}
+
 tAnamorph* tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
                              int AnaType, Scalar RefractIndex)
 {
@@ -62,12 +82,13 @@ tAnamorph* tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject*
     if (clipboard.HasBitmap())
       clipboard.GetBitmap(picture);
   } else {
-    picture.LoadFromFile(PictureName);
+    LoadPicture(PictureName, picture);
   }
-  CheckPictureSize(picture);
+  CheckPictureNotEmpty(picture);
 
-  auto ana = std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, picture, AnaType,
+  auto ana = std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType,
                                          RefractIndex);
+  ana->SetPicture(picture);
   if (PictureName != ClipboardPictureName)
     ana->PictureFile = PictureName;
   ana->FitPixelSize();
@@ -80,10 +101,28 @@ bool tAnamorph::Uses(const tRayObject* other) const
   return other && (other == Camera || other == Mirror || other == Paper);
 }
 
-void tAnamorph::SetPicture(const TBitmap& picture)
+void tAnamorph::SetPicture(const TBitmap& picture, int GridLimit)
 {
-  CheckPictureSize(picture);
-  *Picture = picture;
+  CheckPictureNotEmpty(picture);
+  const QSize grid = MappingGrid(picture.Width(), picture.Height(), GridLimit);
+  if (grid == picture.Image().size()) {
+    *Picture = picture;
+    FullPicture.reset();
+    return;
+  }
+  // Shares the loaded pixels rather than copying a picture of many megapixels.
+  auto full = std::make_unique<TBitmap>();
+  full->Assign(picture.Image());
+  full->SetPixelsPerCm(picture.PixelsPerCm());
+  TBitmap scaled;
+  scaled.Assign(AreaDownscale(picture.Image(), grid.width(), grid.height()));
+  if (scaled.Empty())
+    throw EUserError(QStringLiteral("Not enough memory to scale the picture of %1 x %2 pixels down")
+                       .arg(picture.Width())
+                       .arg(picture.Height()));
+  CheckPictureSize(scaled);
+  *Picture = scaled;
+  FullPicture = std::move(full);
 }
 
 void tAnamorph::FitPixelSize()
@@ -380,7 +419,7 @@ void LoadNewPicture(tView& view)
   QString fileName;
   if (GetServices().Dialogs->OpenPicture(fileName)) {
     TBitmap picture;
-    picture.LoadFromFile(fileName);
+    LoadPicture(fileName, picture);
     ana->SetPicture(picture);
     ana->PictureFile = fileName;
   }

@@ -5,6 +5,7 @@
 #include "geometry/rayobj.h"
 #include "platform/bitmap.h"
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,11 @@ class tcamera;
 // The largest picture the mapping holds, per direction.
 constexpr int MaxPictureSize = 1000;
 constexpr int MapPoints = MaxPictureSize + 1;  // corner points per direction
+
+// The mapping's grid for a picture of width x height pixels: the picture's own size
+// up to MaxPictureSize per direction; a larger picture gets a grid of its aspect
+// ratio whose longer side is MaxPictureSize.
+QSize MappingGrid(int width, int height, int limit = MaxPictureSize);
 
 // The picture name that means "the clipboard's bitmap".
 inline const QString ClipboardPictureName = QStringLiteral("Zwischenablage");
@@ -98,13 +104,22 @@ public:
   // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
   void Calculate();
 
-  // Replaces the picture; refuses an empty or too large one, keeping the old.
-  void SetPicture(const TBitmap& picture);
+  // Replaces the picture; refuses an empty one, keeping the old. A picture larger
+  // than the mapping holds is kept as FullPicture, and Picture becomes its area
+  // average on the grid MappingGrid gives.
+  // GridLimit (at most MaxPictureSize) bounds the grid further.
+  void SetPicture(const TBitmap& picture, int GridLimit = MaxPictureSize);
+  // Raises EUserError naming the size for an empty picture.
+  static void CheckPictureNotEmpty(const TBitmap& picture);
+  // The picture at the resolution it came with.
+  const TBitmap& FullResolution() const { return FullPicture ? *FullPicture : *Picture; }
   // Raises EUserError naming the size unless 1 <= width, height <= MaxPictureSize.
   static void CheckPictureSize(const TBitmap& picture);
 
   bool Calculated = false;
-  TBitmap* Picture = nullptr;      // owned
+  TBitmap* Picture = nullptr;      // owned; the picture on the mapping's grid
+  // The picture as loaded, when it is larger than the grid; null otherwise.
+  std::unique_ptr<TBitmap> FullPicture;
   // Where the picture came from: its file as chosen, or empty for the clipboard
   // (scene files refer to it; set by Create and LoadNewPicture).
   QString PictureFile;

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("Write the print to FILE (bitmap data; PNG when FILE ends in .png)."),
                                   QStringLiteral("FILE"));
   const QCommandLineOption painterOpt(QStringLiteral("painter"),
-                                      QStringLiteral("plasma, rect or point (default plasma)."), QStringLiteral("NAME"),
+                                      QStringLiteral("plasma, rect, point or fine (default plasma; fine makes the best print)."), QStringLiteral("NAME"),
                                       QStringLiteral("plasma"));
   const QCommandLineOption dpiOpt(QStringLiteral("dpi"), QStringLiteral("Print resolution in dots per inch (default 300)."),
                                   QStringLiteral("N"), QStringLiteral("300"));
@@ -233,11 +234,11 @@ int main(int argc, char** argv)
 
   const QString painterName = parser.value(painterOpt);
   int painterIndex = -1;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < int(std::size(PainterNames)); ++i)
     if (painterName == QLatin1String(PainterNames[i]))
       painterIndex = i;
   if (painterIndex < 0)
-    return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (plasma, rect or point)").arg(painterName));
+    return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (plasma, rect, point or fine)").arg(painterName));
   bool dpiOk = false;
   const double dpi = parser.value(dpiOpt).toDouble(&dpiOk);
   if (!dpiOk)

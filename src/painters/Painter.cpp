@@ -2,6 +2,7 @@
 
 #include "anamorphosis/calcana.h"
 #include "painters/DotPainter.h"
+#include "painters/FinePainter.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
 #include "platform/errors.h"
@@ -255,6 +256,8 @@ tPainter* MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution)
     return new tRectPainter(Anamorph, Resolution);
   case 2:
     return new tDotPainter(Anamorph, Resolution);
+  case 3:
+    return new tFinePainter(Anamorph, Resolution);
   default:  // 0, and any index the list does not have
     return new tPlasmaPainter(Anamorph, Resolution);
   }

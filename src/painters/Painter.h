@@ -155,7 +155,7 @@ private:
 };
 
 // The painter for the drawing options window's item index: 0 plasma, 1 rectangle,
-// 2 point, any other plasma. The caller owns it.
+// 2 point, 3 fine, any other plasma. The caller owns it.
 tPainter* MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution);
 
 // The printed size: the paper extent, not the bitmap size over the resolution.

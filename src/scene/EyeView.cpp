@@ -49,14 +49,17 @@ bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
 
 }  // namespace
 
-EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPlacement& placement, int samples)
+EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPlacement& placement, int samples,
+                              const TBitmap* Reference)
 {
   samples = samples >= 2 ? 2 : 1;
   const int W = a.Picture->Width(), H = a.Picture->Height();
+  const TBitmap& reference = Reference ? *Reference : *a.Picture;
+  const int RW = reference.Width(), RH = reference.Height();
   EyeViewResult r;
-  r.View.SetSize(W, H);
-  r.Difference.SetSize(W, H);
-  r.Pixels = W * H;
+  r.View.SetSize(RW, RH);
+  r.Difference.SetSize(RW, RH);
+  r.Pixels = RW * RH;
   // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
   const Ext originX = Ext(Round(Ext(placement.MinU) * placement.ResU));
   const Ext originY = Ext(Round(Ext(placement.MaxV) * placement.ResV));
@@ -68,36 +71,41 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
     int missedMirror = 0, missedPaper = 0, outside = 0, covered = 0, tolerated = 0;
     long long squaredError = 0;  // a sum of whole numbers: exact in any order
   };
-  std::vector<ColumnCounts> columns(std::size_t(std::max(W, 0)));
-  const QImage& pictureImage = a.Picture->Image();
+  std::vector<ColumnCounts> columns(std::size_t(std::max(RW, 0)));
+  // The reference picture may differ from the picture on the mapping grid (a full-resolution one).
+  const QImage pictureImage = reference.Image().convertToFormat(QImage::Format_RGB32);
   QImage& viewImage = *r.View.Canvas().Image();
   QImage& differenceImage = *r.Difference.Canvas().Image();
   // The pixels are taken here, once: the workers only write their own columns.
-  QRgb* viewBits = W > 0 && H > 0 ? reinterpret_cast<QRgb*>(viewImage.bits()) : nullptr;
-  QRgb* differenceBits = W > 0 && H > 0 ? reinterpret_cast<QRgb*>(differenceImage.bits()) : nullptr;
+  QRgb* viewBits = RW > 0 && RH > 0 ? reinterpret_cast<QRgb*>(viewImage.bits()) : nullptr;
+  QRgb* differenceBits = RW > 0 && RH > 0 ? reinterpret_cast<QRgb*>(differenceImage.bits()) : nullptr;
   const qsizetype viewStride = viewImage.bytesPerLine() / qsizetype(sizeof(QRgb));
   const qsizetype differenceStride = differenceImage.bytesPerLine() / qsizetype(sizeof(QRgb));
   const uchar* pictureBits = pictureImage.constBits();
   const qsizetype pictureStride = pictureImage.bytesPerLine();
 
   a.FitPixelSize();
-  ProgressScope scope(W);
-  tWorkerTracers tracers(a, ParallelThreads(W));
+  ProgressScope scope(RW);
+  tWorkerTracers tracers(a, ParallelThreads(RW));
   ParallelProgress progress(scope);
   ParallelFor(
-    W,
+    RW,
     [&](int i, int worker) {
       tAnaTracer& tracer = tracers[worker];
       ColumnCounts& counts = columns[std::size_t(i)];
-      for (int j = 0; j < H; ++j) {
+      for (int j = 0; j < RH; ++j) {
         // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
-        const int y = H - 1 - j;
+        const int y = RH - 1 - j;
         double sum[3] = {0, 0, 0};
         bool missedMirror = false, missedPaper = false, outside = false;
         for (int sx = 0; sx < samples; ++sx)
           for (int sy = 0; sy < samples; ++sy) {
-            const Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
-            const Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+            Ext cx = i + (samples == 1 ? 0.5L : 0.25L + 0.5L * sx);
+            Ext cy = y + (samples == 1 ? 0.5L : 0.25L + 0.5L * sy);
+            if (Reference) {  // reference pixels to grid cells
+              cx = cx * W / RW;
+              cy = cy * H / RH;
+            }
             const Scalar p = (cx - Ext(W) * 0.5L) * a.PixelSize;
             const Scalar q = (cy - Ext(H) * 0.5L) * a.PixelSize;
             Scalar u, v;

@@ -41,8 +41,10 @@ struct EyeViewResult {
 // Traces every picture pixel at its centre (samples = 1) or at a 2 x 2 grid in it
 // (samples = 2) from the camera through mirror and paper exactly as the
 // calculation does, and samples the print there (bilinear between its pixels).
+// With a Reference picture (the full-resolution one, say) the view has its size and
+// is compared with it, each of its pixels traced where it lies on the picture.
 EyeViewResult SimulateEyeView(tAnamorph& anamorph, const TBitmap& print, const PrintPlacement& placement,
-                              int samples = 2);
+                              int samples = 2, const TBitmap* Reference = nullptr);
 
 // "Covered 97.5 %, PSNR 41.2 dB, within tolerance 96.1 %" and the miss counts, one per line.
 QString EyeViewFigures(const EyeViewResult& r);

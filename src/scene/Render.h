@@ -10,7 +10,7 @@
 #include <memory>
 
 // Painter names as the command line takes them, by the drawing options' item index.
-inline const char* const PainterNames[] = {"plasma", "rect", "point"};
+inline const char* const PainterNames[] = {"plasma", "rect", "point", "fine"};
 
 // Refuses a bad DPI, makes the painter of that item index at that DPI and paints.
 std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi);

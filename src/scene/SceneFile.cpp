@@ -403,7 +403,7 @@ void SaveScene(const tView& view, const QString& fileName)
     if (a->PictureFile.isEmpty()) {
       // A clipboard picture has no file: keep it beside the scene, under a name no other file has.
       fallback = FreePictureName(baseDir, info.completeBaseName());
-      a->Picture->SaveAsBitmap(fallback);
+      a->FullResolution().SaveAsBitmap(fallback);
       a->PictureFile = fallback;  // a second save refers to it instead of making another
     }
   }

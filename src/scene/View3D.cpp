@@ -35,7 +35,7 @@ constexpr int MaxRelaunches = 3;
 // Mirror, then whatever the reflected ray meets: two bounces do; more are bounded.
 constexpr int MaxDepth = 4;
 // The machine's cores, but no more copies of the scene than this.
-constexpr int MaxThreads = 4;
+constexpr int MaxWorldCopies = 4;
 
 struct Rgb {
   double r = 0, g = 0, b = 0;
@@ -224,7 +224,7 @@ View3DScene::View3DScene(tView& view, const TBitmap* print, const PrintPlacement
 {
   if (threads <= 0)
     threads = ThreadCount();
-  threads = std::clamp(threads, 1, MaxThreads);
+  threads = std::clamp(threads, 1, MaxWorldCopies);
   worlds_.resize(threads);
   for (auto& w : worlds_)
     w = std::make_unique<World>();

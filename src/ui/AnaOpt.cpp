@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 const QString AnaOptOpenPicFilter = QStringLiteral(
+  "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff|"
   "Only Files   (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
   "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf");
 

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 
 const QString MainOpenPicFilter = QStringLiteral(
+  "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff|"
   "Only Files   (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbols (*.ico)|*.ico|"
   "Encaps. Metafiles      (*.emf)|*.emf|Metafiles   (*.wmf)|*.wmf");
 

@@ -38,7 +38,7 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
   PainterKind->setObjectName(QStringLiteral("PainterKind"));
   PainterKind->setEditable(true);
   PainterKind->setInsertPolicy(QComboBox::NoInsert);
-  PainterKind->addItems({QStringLiteral("Plasma"), QStringLiteral("Rectangl"), QStringLiteral("Point")});
+  PainterKind->addItems({QStringLiteral("Plasma"), QStringLiteral("Rectangl"), QStringLiteral("Point"), QStringLiteral("Fine")});
   PainterKind->setCurrentIndex(-1);
   PainterKind->setEditText(QStringLiteral("Drawing-Algorithm  "));
   PainterKind->setGeometry(8, 8, 161, 21);

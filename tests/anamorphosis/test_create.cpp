@@ -2,7 +2,10 @@
 
 #include "anamorph_fixture.h"
 
+#include <QFile>
+
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -147,19 +150,28 @@ TEST_F(AnamorphTest, BadPictureIsRefusedWithClearError)
   const Case cases[] = {
     {"missing file", [](AnamorphTest& t) { return t.dir.filePath(QStringLiteral("none.bmp")); }, Error::File,
      "none.bmp"},
-    {"not a bitmap", [](AnamorphTest& t) { return t.WritePicture(QStringLiteral("p.png"), 5, 5, "PNG"); },
-     Error::File, "p.png"},
-    {"too wide", [](AnamorphTest& t) { return t.WritePicture(QStringLiteral("w.bmp"), 1001, 10); }, Error::User,
-     "1001 x 10"},
-    {"too high", [](AnamorphTest& t) { return t.WritePicture(QStringLiteral("h.bmp"), 10, 1001); }, Error::User,
-     "10 x 1001"},
-    {"empty clipboard", [](AnamorphTest&) { return ClipboardPictureName; }, Error::User, "0 x 0"},
-    {"clipboard too large",
+    {"corrupt PNG",
      [](AnamorphTest& t) {
-       t.clipboard.SetBitmap(MakePicture(1200, 3));
-       return ClipboardPictureName;
+       const QString path = t.WritePicture(QStringLiteral("p.png"), 5, 5, "PNG");
+       QFile f(path);
+       EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+       QByteArray bytes = f.readAll();
+       for (qsizetype i = 40; i < bytes.size() - 12; ++i)
+         bytes[i] = char(~bytes[i]);
+       f.seek(0);
+       f.write(bytes);
+       return path;
      },
-     Error::User, "1200 x 3"},
+     Error::File, "p.png"},
+    {"not a picture",
+     [](AnamorphTest& t) {
+       QFile f(t.dir.filePath(QStringLiteral("notes.jpg")));
+       EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+       f.write("just some words");
+       return f.fileName();
+     },
+     Error::File, "notes.jpg"},
+    {"empty clipboard", [](AnamorphTest&) { return ClipboardPictureName; }, Error::User, "0 x 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +192,48 @@ TEST_F(AnamorphTest, BadPictureIsRefusedWithClearError)
     EXPECT_EQ(Ext(camera->HalfHeight), 1.0L);
     EXPECT_EQ(view->Count(), before);
     EXPECT_EQ(view->Anamorph, nullptr);
+  }
+}
+
+// A picture larger than the mapping holds gets a grid of its shape; the picture itself is kept.
+TEST_F(AnamorphTest, LargePicturesGetAGridOfTheirShape)
+{
+  const struct {
+    const char* name;
+    int w, h;         // the picture
+    int gridW, gridH;  // its grid
+    bool clipboard;
+  } cases[] = {
+    {"too wide", 1001, 10, 1000, 10, false},
+    {"too high", 10, 1001, 10, 1000, false},
+    {"photo", 6000, 4000, 1000, 667, false},
+    {"clipboard", 1200, 3, 1000, 3, true},
+    {"fits", 1000, 999, 1000, 999, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tcamera* camera = AddCamera(NullVec, YVec);
+    tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
+    tPlane* plane = Add(new tPlane(NullVec, ZVec));
+    QString name = ClipboardPictureName;
+    if (c.clipboard)
+      clipboard.SetBitmap(MakePicture(c.w, c.h));
+    else if (c.w * c.h < 1000000)
+      name = WritePicture(QStringLiteral("big.png"), c.w, c.h, "PNG");
+    else {  // a photo's size: one colour, quick to write
+      QImage photo(c.w, c.h, QImage::Format_RGB32);
+      photo.fill(qRgb(200, 120, 40));
+      name = dir.filePath(QStringLiteral("photo.jpg"));
+      EXPECT_TRUE(photo.save(name, "JPEG"));
+    }
+    std::unique_ptr<tAnamorph> a(tAnamorph::Create(camera, sphere, plane, name, 1, 1.0L));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Picture->Width(), c.gridW);
+    EXPECT_EQ(a->Picture->Height(), c.gridH);
+    EXPECT_EQ(a->FullResolution().Width(), c.w);
+    EXPECT_EQ(a->FullResolution().Height(), c.h);
+    EXPECT_EQ(a->FullPicture != nullptr, c.w != c.gridW || c.h != c.gridH);
+    EXPECT_EQ(Ext(camera->HalfHeight), Ext(Scalar(c.gridH * a->PixelSize * 0.5L)));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "anamorph_fixture.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace {
@@ -74,10 +76,15 @@ TEST_F(PictureCommandTest, BadPictureFileLeavesEverything)
   };
   const Case cases[] = {
     {"missing", [](PictureCommandTest& t) { return t.dir.filePath(QStringLiteral("gone.bmp")); }, false, "gone.bmp"},
-    {"not a bitmap", [](PictureCommandTest& t) { return t.WritePicture(QStringLiteral("x.png"), 4, 4, "PNG"); },
-     false, "x.png"},
-    {"too large", [](PictureCommandTest& t) { return t.WritePicture(QStringLiteral("big.bmp"), 3, 1001); }, true,
-     "3 x 1001"},
+    {"truncated JPEG",
+     [](PictureCommandTest& t) {
+       const QString path = t.WritePicture(QStringLiteral("x.jpg"), 40, 30, "JPEG");
+       QFile f(path);
+       EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+       EXPECT_TRUE(f.resize(f.size() * 2 / 3));
+       return path;
+     },
+     false, "x.jpg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,14 +108,39 @@ TEST_F(PictureCommandTest, InsertNewPictureFromClipboard)
   ExpectReplaced(60, 30);
 }
 
-TEST_F(PictureCommandTest, InsertRefusesEmptyOrTooLargeClipboard)
+TEST_F(PictureCommandTest, LoadNewPictureTakesOtherFormatsAndLargePictures)
+{
+  dialogs.answer = WritePicture(QStringLiteral("new.png"), 50, 40, "PNG");
+  LoadNewPicture(*view);
+  ExpectReplaced(50, 40);
+  EXPECT_EQ(ana->FullPicture, nullptr);
+
+  dialogs.answer = WritePicture(QStringLiteral("big.bmp"), 3, 1001);
+  LoadNewPicture(*view);
+  EXPECT_EQ(ana->Picture->Width(), 3);
+  EXPECT_EQ(ana->Picture->Height(), 1000);
+  ASSERT_NE(ana->FullPicture, nullptr);
+  EXPECT_TRUE(SamePicture(*ana->FullPicture, MakePicture(3, 1001)));
+  EXPECT_EQ(ana->PictureFile, dialogs.answer);
+
+  // A picture that fits drops the large one.
+  clipboard.SetBitmap(MakePicture(1001, 1));
+  InsertNewPicture(*view);
+  EXPECT_EQ(ana->Picture->Width(), 1000);
+  EXPECT_EQ(ana->Picture->Height(), 1);
+  clipboard.SetBitmap(MakePicture(60, 30));
+  InsertNewPicture(*view);
+  EXPECT_EQ(ana->FullPicture, nullptr);
+}
+
+TEST_F(PictureCommandTest, InsertRefusesEmptyClipboard)
 {
   struct Case {
     const char* name;
     int w, h;  // 0 x 0: nothing on the clipboard
     const char* message;
   };
-  const Case cases[] = {{"empty clipboard", 0, 0, "0 x 0"}, {"too wide", 1001, 1, "1001 x 1"}};
+  const Case cases[] = {{"empty clipboard", 0, 0, "0 x 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clipboard.has = false;

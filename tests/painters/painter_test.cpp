@@ -5,6 +5,7 @@
 #include "support/threads.h"
 
 #include "painters/DotPainter.h"
+#include "painters/FinePainter.h"
 #include "painters/Painter.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
@@ -263,12 +264,13 @@ TEST(Painter, MakePainterByItemIndex)
   const struct {
     int index;
     const char* kind;
-  } cases[] = {{0, "plasma"}, {1, "rect"}, {2, "dot"}, {3, "plasma"}, {7, "plasma"}};
+  } cases[] = {{0, "plasma"}, {1, "rect"}, {2, "dot"}, {3, "fine"}, {4, "plasma"}, {7, "plasma"}};
   for (const auto& c : cases) {
     std::unique_ptr<tPainter> p(MakePainter(c.index, m.get(), 10));
     const std::string kind = dynamic_cast<tPlasmaPainter*>(p.get()) ? "plasma"
                              : dynamic_cast<tRectPainter*>(p.get()) ? "rect"
                              : dynamic_cast<tDotPainter*>(p.get())  ? "dot"
+                             : dynamic_cast<tFinePainter*>(p.get()) ? "fine"
                                                                     : "?";
     EXPECT_EQ(kind, c.kind) << "item index " << c.index;
     EXPECT_EQ(p->Anamorph, m.get());

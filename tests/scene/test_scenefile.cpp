@@ -152,7 +152,10 @@ constexpr const char* kGood = R"({"format": "catoptric-scene", "version": 1, "vi
 TEST_F(SceneFileTest, MalformedFilesAreRefusedAndTheSceneStays)
 {
   WritePicture(QStringLiteral("pic.bmp"), 4, 4);
-  WritePicture(QStringLiteral("huge.bmp"), 1001, 2);
+  QFile cut(Path(QStringLiteral("cut.png")));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  cut.close();
   QFile text(Path(QStringLiteral("notbmp.bmp")));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("not a bitmap");
@@ -189,7 +192,7 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedAndTheSceneStays)
     {with("pic.bmp", "missing.bmp"), "bad.json: scene.anamorphosis: "},
     {with("pic.bmp", "missing.bmp"), "missing.bmp"},
     {with("pic.bmp", "notbmp.bmp"), "notbmp.bmp"},
-    {with("pic.bmp", "huge.bmp"), "1001"},
+    {with("pic.bmp", "cut.png"), "cut.png"},
     {with("\"refractiveIndex\": 1.33", "\"refractiveIndex\": -1"), "must be above 0"},
   };
   // The scene that must survive every failed open.

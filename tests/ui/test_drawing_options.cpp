@@ -50,7 +50,7 @@ TEST_F(DrawingTest, OpensWithTheDefaultsOfItsForm)
   QStringList items;
   for (int i = 0; i < options->PainterKind->count(); ++i)
     items << options->PainterKind->itemText(i);
-  EXPECT_EQ(items, QStringList({"Plasma", "Rectangl", "Point"}));
+  EXPECT_EQ(items, QStringList({"Plasma", "Rectangl", "Point", "Fine"}));
   EXPECT_EQ(options->ResVal->text(), "72");
   EXPECT_EQ(options->Res->text(), "Resolution:");
   EXPECT_EQ(options->DPI->text(), "DPI");

@@ -20,9 +20,11 @@ TEST(QtFileFilter, TurnsFormFiltersIntoQtFilters)
     QString qt;
   } cases[] = {
     {MainOpenPicFilter,
+     "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff);;"
      "Only Files   (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Symbols (*.ico);;Encaps. Metafiles      (*.emf);;"
      "Metafiles   (*.wmf)"},
     {AnaOptOpenPicFilter,
+     "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff);;"
      "Only Files   (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Symbole (*.ico);;Erweiterte Metadateien (*.emf);;"
      "Metadateien (*.wmf)"},
     {AusgabeSavePicFilter,

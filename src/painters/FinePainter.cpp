@@ -1,0 +1,473 @@
+#include "painters/FinePainter.h"
+
+#include "platform/Parallel.h"
+
+#include "anamorphosis/calcana.h"
+#include "platform/picture.h"
+#include "platform/services.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Corner points further away than this are held here: their cells are torn anyway.
+constexpr double FarAway = 1e9;
+constexpr int Fine = 4;    // samples per pixel and direction
+constexpr int Coarse = 2;  // ... inside one magnifying cell
+// A cell magnifies enough for Coarse samples when one print pixel shows at most this
+// many picture pixels in either direction.
+constexpr double CoarseFootprint = 0.5;
+// Picture positions may stray this far outside their cell before the other root is tried.
+constexpr double RootSlack = 1e-6;
+
+inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Solves (1/8, 3/4, 1/8) * out = in along one line of n values (an edge value is its
+// own outer neighbour, as the bilinear read clamps), by the Thomas algorithm.
+void Unblur(float* v, std::ptrdiff_t step, int n, std::vector<double>& c, std::vector<double>& d)
+{
+  if (n == 1)
+    return;
+  c.resize(std::size_t(n));
+  d.resize(std::size_t(n));
+  constexpr double side = 1.0 / 8, middle = 3.0 / 4;
+  for (int i = 0; i < n; ++i) {
+    const double b = (i == 0 || i == n - 1) ? middle + side : middle;
+    const double denom = i == 0 ? b : b - side * c[std::size_t(i) - 1];
+    c[std::size_t(i)] = side / denom;
+    d[std::size_t(i)] = (v[i * step] - (i == 0 ? 0.0 : side * d[std::size_t(i) - 1])) / denom;
+  }
+  v[(n - 1) * step] = float(d[std::size_t(n) - 1]);
+  for (int i = n - 2; i >= 0; --i)
+    v[i * step] = float(d[std::size_t(i)] - c[std::size_t(i)] * v[(i + 1) * step]);
+}
+
+// The picture whose bilinear interpolation has each pixel's own colour as its mean over
+// the pixel (per direction, the mean of the tent over a pixel weighs it 3/4 and each
+// neighbour 1/8): a smooth print whose every cell still averages to its pixel.
+QImage AreaPreserving(const QImage& picture)
+{
+  const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+  const int w = src.width(), h = src.height();
+  QImage out(w, h, QImage::Format_RGB32);
+  std::vector<float> channel(std::size_t(w) * std::size_t(h));
+  std::vector<double> c, d;
+  for (int k = 0; k < 3; ++k) {
+    for (int y = 0; y < h; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      for (int x = 0; x < w; ++x)
+        channel[std::size_t(y) * std::size_t(w) + std::size_t(x)] = float((line[x] >> (16 - 8 * k)) & 0xff);
+    }
+    for (int y = 0; y < h; ++y)
+      Unblur(channel.data() + std::size_t(y) * std::size_t(w), 1, w, c, d);
+    for (int x = 0; x < w; ++x)
+      Unblur(channel.data() + x, w, h, c, d);
+    for (int y = 0; y < h; ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const int v = std::clamp(int(std::lround(channel[std::size_t(y) * std::size_t(w) + std::size_t(x)])), 0, 255);
+        line[x] = k == 0 ? (0xff000000u | QRgb(v) << 16) : line[x] | (QRgb(v) << (16 - 8 * k));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+tFinePainter::tFinePainter(tAnamorph* anamorph, Scalar Resolution) : tPainter(anamorph, Resolution) {}
+
+tFinePainter::~tFinePainter() = default;
+
+void tFinePainter::Paint()
+{
+  Prepare();
+  // Chunks of rows on all cores; any split gives the same bitmap, as each row reads
+  // only what Prepare made and writes only its own pixels.
+  constexpr int ChunkRows = 16 * BandRows;
+  const int chunks = (BmpHeight + ChunkRows - 1) / ChunkRows;
+  ProgressScope scope(chunks);
+  ParallelProgress progress(scope);
+  ParallelFor(
+    chunks,
+    [&](int chunk, int) {
+      PaintRows(chunk * ChunkRows, std::min(BmpHeight, (chunk + 1) * ChunkRows));
+      progress.Step();
+    },
+    &progress);
+}
+
+void tFinePainter::Prepare()
+{
+  gridW_ = Anamorph->Picture->Width();
+  gridH_ = Anamorph->Picture->Height();
+  const TBitmap& full = Anamorph->FullResolution();
+  scaleX_ = gridW_ > 0 ? double(full.Width()) / gridW_ : 1;
+  scaleY_ = gridH_ > 0 ? double(full.Height()) / gridH_ : 1;
+
+  // Corner points in bitmap coordinates, unrounded; pixel i covers [i, i + 1).
+  const Ext resU = ResU, resV = ResV;
+  const Ext originX = Ext(Round(Ext(MinU) * ResU));
+  const Ext originY = Ext(Round(Ext(MaxV) * ResV));
+  corners_.assign(std::size_t(gridW_ + 1) * std::size_t(gridH_ + 1), Corner{0, 0});
+  for (int x = 0; x <= gridW_; ++x)
+    for (int y = 0; y <= gridH_; ++y)
+      if (Anamorph->MapHit[x][y]) {
+        const double X = double(Ext(Anamorph->MapU[x][y]) * resU - originX);
+        const double Y = double(originY - Ext(Anamorph->MapV[x][y]) * resV);
+        corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)] = {
+          float(std::clamp(X, -FarAway, FarAway)), float(std::clamp(Y, -FarAway, FarAway))};
+      }
+  ClassifyCells();
+  IndexCells();
+  BuildLevels();
+  QImage* image = Bitmap->Canvas().Image();
+  if (image && !image->isNull()) {
+    out_ = reinterpret_cast<QRgb*>(image->bits());  // detaches once, here
+    outStride_ = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+  }
+  prepared_ = true;
+}
+
+void tFinePainter::ClassifyCells()
+{
+  const int W = gridW_, H = gridH_;
+  const std::size_t n = std::size_t(W) * std::size_t(H);
+  std::vector<std::int8_t> orient(n, 0);  // 0: missed, degenerate or folded
+  std::vector<float> extent(n, 0);
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y) {
+      if (!CellMapped(x, y))
+        continue;
+      const Corner P[4] = {At(x, y), At(x + 1, y), At(x + 1, y + 1), At(x, y + 1)};  // A, B, C, D
+      const double area = Cross(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y, double(P[3].x) - P[1].x,
+                                double(P[3].y) - P[1].y);
+      const int s = Sign(area);
+      // A quad folded over itself turns back at some corner: a bow tie at two, a dart at one
+      // (its bilinear mapping folds inside it). Only convex quads are painted.
+      int agreeing = 0;
+      for (int i = 0; i < 4; ++i) {
+        const Corner a = P[(i + 3) % 4], b = P[i], c = P[(i + 1) % 4];
+        agreeing += Sign(Cross(double(b.x) - a.x, double(b.y) - a.y, double(c.x) - b.x, double(c.y) - b.y)) == s;
+      }
+      const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
+      orient[i] = std::int8_t(s != 0 && agreeing == 4 ? s : 0);
+      extent[i] = float(std::max(std::hypot(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
+                                 std::hypot(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
+    }
+
+  // Orientation sums over any window, from prefix sums of +1 / -1.
+  const std::size_t H1 = std::size_t(H) + 1;
+  std::vector<std::int32_t> sums((std::size_t(W) + 1) * H1, 0);
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y)
+      sums[std::size_t(x + 1) * H1 + std::size_t(y + 1)] = orient[std::size_t(x) * std::size_t(H) + std::size_t(y)] +
+                                                          sums[std::size_t(x) * H1 + std::size_t(y + 1)] +
+                                                          sums[std::size_t(x + 1) * H1 + std::size_t(y)] -
+                                                          sums[std::size_t(x) * H1 + std::size_t(y)];
+  const auto windowSum = [&](int x, int y) {
+    const std::size_t x0 = std::size_t(std::max(0, x - OrientationReach)), x1 = std::size_t(std::min(W, x + OrientationReach + 1));
+    const std::size_t y0 = std::size_t(std::max(0, y - OrientationReach)), y1 = std::size_t(std::min(H, y + OrientationReach + 1));
+    return sums[x1 * H1 + y1] - sums[x0 * H1 + y1] - sums[x1 * H1 + y0] + sums[x0 * H1 + y0];
+  };
+
+  valid_.assign(n, 0);
+  float around[8];
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y) {
+      const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
+      if (orient[i] == 0)
+        continue;
+      // Reversed against most of the cells around it, itself left out.
+      if ((windowSum(x, y) - orient[i]) * orient[i] < 0)
+        continue;
+      int count = 0;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= W || ny >= H)
+            continue;
+          const std::size_t j = std::size_t(nx) * std::size_t(H) + std::size_t(ny);
+          if (orient[j] == 0)
+            continue;
+          around[count++] = extent[j];
+        }
+      if (count > 0) {
+        // The lower median: half the neighbours may be torn too.
+        std::nth_element(around, around + (count - 1) / 2, around + count);
+        if (double(extent[i]) > TornExtentFactor * around[(count - 1) / 2] + 0.5)
+          continue;
+      }
+      valid_[i] = 1;
+    }
+}
+
+void tFinePainter::IndexCells()
+{
+  const int bands = (BmpHeight + BandRows - 1) / BandRows;
+  bandStart_.assign(std::size_t(bands) + 1, 0);
+  bandCells_.clear();
+  if (bands == 0 || BmpWidth == 0)
+    return;
+  // The bands a cell's rows touch, or false when it lies beside the bitmap.
+  const auto span = [this, bands](int x, int y, int& b0, int& b1) {
+    const Corner P[4] = {At(x, y), At(x + 1, y), At(x + 1, y + 1), At(x, y + 1)};
+    float minX = P[0].x, maxX = P[0].x, minY = P[0].y, maxY = P[0].y;
+    for (const Corner& c : P) {
+      minX = std::min(minX, c.x);
+      maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+    if (maxX < 0 || minX > float(BmpWidth) || maxY < 0 || minY > float(BmpHeight))
+      return false;
+    b0 = std::clamp(int(std::floor(minY)), 0, BmpHeight - 1) / BandRows;
+    b1 = std::min(std::clamp(int(std::floor(maxY)), 0, BmpHeight - 1) / BandRows, bands - 1);
+    return true;
+  };
+  // Counted first, then filled in cell order, so each band lists its cells in painting order.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> next;
+    if (pass == 1) {
+      for (int b = 0; b < bands; ++b)
+        bandStart_[std::size_t(b) + 1] += bandStart_[std::size_t(b)];
+      bandCells_.resize(bandStart_[std::size_t(bands)]);
+      next.assign(bandStart_.begin(), bandStart_.end() - 1);
+    }
+    for (int x = 0; x < gridW_; ++x)
+      for (int y = 0; y < gridH_; ++y) {
+        if (!CellValid(x, y))
+          continue;
+        int b0 = 0, b1 = -1;
+        if (!span(x, y, b0, b1))
+          continue;
+        for (int b = b0; b <= b1; ++b) {
+          if (pass == 0)
+            ++bandStart_[std::size_t(b) + 1];
+          else
+            bandCells_[next[std::size_t(b)]++] = std::int32_t(x * gridH_ + y);
+        }
+      }
+  }
+}
+
+void tFinePainter::BuildLevels()
+{
+  levels_.clear();
+  const auto add = [this](const QImage& image, double sx, double sy) {
+    Level l;
+    l.image = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    l.bits = reinterpret_cast<const QRgb*>(l.image.constBits());
+    l.stride = l.image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    l.w = l.image.width();
+    l.h = l.image.height();
+    l.sx = sx;
+    l.sy = sy;
+    levels_.push_back(std::move(l));
+  };
+  const TBitmap& full = Anamorph->FullResolution();
+  if (full.Empty())
+    return;
+  // A picture of the grid's size is read through its area-preserving copy; a larger
+  // one is sharp enough as it is, and a copy would double its memory.
+  add(Anamorph->FullPicture ? full.Image() : AreaPreserving(full.Image()), 1, 1);
+  if (Anamorph->FullPicture)
+    add(Anamorph->Picture->Image(), scaleX_, scaleY_);  // already the grid's area average
+  // Halved until a few pixels are left; a few per cent of the picture's memory.
+  while (std::max(levels_.back().w, levels_.back().h) > 2) {
+    const Level& last = levels_.back();
+    const int w = (last.w + 1) / 2, h = (last.h + 1) / 2;
+    const double sx = last.sx * last.w / w, sy = last.sy * last.h / h;
+    const QImage smaller = AreaDownscale(last.image, w, h);
+    add(smaller, sx, sy);
+  }
+}
+
+void tFinePainter::MakeCell(int index, Cell& c) const
+{
+  const int x = index / gridH_, y = index % gridH_;
+  const Corner A = At(x, y), B = At(x + 1, y), C = At(x + 1, y + 1), D = At(x, y + 1);
+  c.ax = A.x;
+  c.ay = A.y;
+  c.ex = double(B.x) - A.x;
+  c.ey = double(B.y) - A.y;
+  c.fx = double(D.x) - A.x;
+  c.fy = double(D.y) - A.y;
+  c.gx = double(A.x) - B.x + C.x - D.x;
+  c.gy = double(A.y) - B.y + C.y - D.y;
+  c.kef = Cross(c.ex, c.ey, c.fx, c.fy);
+  c.kgf = Cross(c.gx, c.gy, c.fx, c.fy);
+  c.area = std::fabs(Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y)) / 2;
+  c.minY = std::min({A.y, B.y, C.y, D.y});
+  c.maxY = std::max({A.y, B.y, C.y, D.y});
+  c.px0 = x * scaleX_;
+  c.py0 = (gridH_ - y) * scaleY_;
+  // Print pixels per cell along the picture's two directions.
+  const double lenU = (std::hypot(c.ex, c.ey) + std::hypot(double(C.x) - D.x, double(C.y) - D.y)) / 2;
+  const double lenV = (std::hypot(c.fx, c.fy) + std::hypot(double(C.x) - B.x, double(C.y) - B.y)) / 2;
+  const double footprint = std::max(lenU > 0 ? scaleX_ / lenU : HUGE_VAL, lenV > 0 ? scaleY_ / lenV : HUGE_VAL);
+  c.magnified = footprint <= CoarseFootprint;
+  // Full-resolution pixels between neighbouring samples: beyond one, a smaller copy.
+  const double spacing = footprint / Fine;
+  c.level = 0;
+  c.blend = 0;
+  const int last = int(levels_.size()) - 1;
+  if (spacing > 1 && last > 0) {
+    const auto scale = [this](int k) { return std::max(levels_[std::size_t(k)].sx, levels_[std::size_t(k)].sy); };
+    int k = 0;
+    while (k < last && scale(k + 1) <= spacing)
+      ++k;
+    c.level = k;
+    if (k < last)
+      c.blend = float(std::log(spacing / scale(k)) / std::log(scale(k + 1) / scale(k)));
+  }
+}
+
+void tFinePainter::Read(const Level& l, double X, double Y, float weight, float rgb[3]) const
+{
+  const double fx = X / l.sx - 0.5, fy = Y / l.sy - 0.5;
+  const double flx = std::floor(fx), fly = std::floor(fy);
+  const float ax = float(fx - flx), ay = float(fy - fly);
+  const int x0 = int(std::clamp(flx, -1.0, double(l.w))), y0 = int(std::clamp(fly, -1.0, double(l.h)));
+  const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
+  const int ya = std::clamp(y0, 0, l.h - 1), yb = std::clamp(y0 + 1, 0, l.h - 1);
+  const QRgb* ra = l.bits + ya * l.stride;
+  const QRgb* rb = l.bits + yb * l.stride;
+  const QRgb c00 = ra[xa], c10 = ra[xb], c01 = rb[xa], c11 = rb[xb];
+  const float w00 = (1 - ax) * (1 - ay) * weight, w10 = ax * (1 - ay) * weight;
+  const float w01 = (1 - ax) * ay * weight, w11 = ax * ay * weight;
+  rgb[0] += w00 * float(qRed(c00)) + w10 * float(qRed(c10)) + w01 * float(qRed(c01)) + w11 * float(qRed(c11));
+  rgb[1] += w00 * float(qGreen(c00)) + w10 * float(qGreen(c10)) + w01 * float(qGreen(c01)) +
+            w11 * float(qGreen(c11));
+  rgb[2] += w00 * float(qBlue(c00)) + w10 * float(qBlue(c10)) + w01 * float(qBlue(c01)) + w11 * float(qBlue(c11));
+}
+
+void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3]) const
+{
+  // Inverse bilinear: t solves kgf t^2 + k1 t + k0 = 0, then s follows.
+  const double hx = X - c.ax, hy = Y - c.ay;
+  const double k1 = c.kef + Cross(hx, hy, c.gx, c.gy);
+  const double k0 = Cross(hx, hy, c.ex, c.ey);
+  const double disc = std::max(0.0, k1 * k1 - 4 * k0 * c.kgf);
+  const double q = -0.5 * (k1 + std::copysign(std::sqrt(disc), k1));
+  double t = q != 0 ? k0 / q : 0;  // the root that stays finite as the quad turns parallel
+  if (!(t >= -RootSlack && t <= 1 + RootSlack) && c.kgf != 0)
+    t = q / c.kgf;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ux = c.ex + c.gx * t, uy = c.ey + c.gy * t;
+  double s = 0;
+  if (std::fabs(ux) >= std::fabs(uy)) {
+    if (ux != 0)
+      s = (hx - c.fx * t) / ux;
+  } else {
+    s = (hy - c.fy * t) / uy;
+  }
+  s = std::clamp(s, 0.0, 1.0);
+  const double px = c.px0 + s * scaleX_, py = c.py0 - t * scaleY_;
+  const Level& l = levels_[std::size_t(c.level)];
+  if (c.blend == 0) {
+    Read(l, px, py, 1.0f, rgb);
+  } else {
+    Read(l, px, py, 1 - c.blend, rgb);
+    Read(levels_[std::size_t(c.level) + 1], px, py, c.blend, rgb);
+  }
+}
+
+void tFinePainter::PaintRows(int first, int last)
+{
+  if (!prepared_)
+    Prepare();
+  first = std::max(first, 0);
+  last = std::min(last, BmpHeight);
+  if (first >= last || !out_ || levels_.empty())
+    return;
+  std::vector<Cell> cells;
+  std::vector<std::int32_t> owner;
+  for (int band = first / BandRows; band * BandRows < last; ++band)
+    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), cells, owner);
+}
+
+void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<std::int32_t>& owner)
+{
+  const int sampleRows = (last - first) * Fine;
+  const int sampleCols = BmpWidth * Fine;
+  owner.assign(std::size_t(sampleRows) * std::size_t(sampleCols), -1);
+  cells.resize(bandStart_[std::size_t(band) + 1] - bandStart_[std::size_t(band)]);
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    MakeCell(bandCells_[bandStart_[std::size_t(band)] + i], cells[i]);
+
+  // Which cell each sample point lies in; later cells overwrite earlier ones.
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    const double P[4][2] = {{c.ax, c.ay},
+                            {c.ax + c.ex, c.ay + c.ey},
+                            {c.ax + c.ex + c.fx + c.gx, c.ay + c.ey + c.fy + c.gy},
+                            {c.ax + c.fx, c.ay + c.fy}};
+    const int k0 = std::max(0, int(std::ceil((c.minY - first) * Fine - 0.5)));
+    const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
+    for (int k = k0; k <= k1; ++k) {
+      const double sy = first + (k + 0.5) / Fine;
+      double xs[4];
+      int n = 0;
+      for (int e = 0; e < 4; ++e) {
+        const double* a = P[e];
+        const double* b = P[(e + 1) % 4];
+        if ((a[1] <= sy) == (b[1] <= sy))
+          continue;
+        if (a[1] > b[1])
+          std::swap(a, b);  // the same sum for both cells that share the edge
+        xs[n++] = a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+      }
+      for (int a = 1; a < n; ++a)  // two or four crossings
+        for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
+          std::swap(xs[b], xs[b - 1]);
+      std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
+      for (int j = 0; j + 1 < n; j += 2) {
+        const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
+        const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
+        for (int q = j0; q < j1; ++q) {
+          const std::int32_t o = row[q];
+          if (o < 0 || c.area <= cells[std::size_t(o)].area)
+            row[q] = std::int32_t(i);
+        }
+      }
+    }
+  }
+
+  for (int r = first; r < last; ++r) {
+    QRgb* out = out_ + qsizetype(r) * outStride_;
+    const std::int32_t* rows = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols);
+    for (int px = 0; px < BmpWidth; ++px) {
+      const std::int32_t* o = rows + std::size_t(px) * Fine;
+      const std::int32_t one = o[0];
+      bool uniform = true;
+      for (int k = 0; k < Fine && uniform; ++k)
+        for (int j = 0; j < Fine; ++j)
+          uniform = uniform && o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)] == one;
+      if (uniform && one < 0)
+        continue;  // white already
+      float rgb[3] = {0, 0, 0};
+      int n = 0;
+      if (uniform && cells[std::size_t(one)].magnified) {
+        for (int k = 0; k < Coarse; ++k)
+          for (int j = 0; j < Coarse; ++j)
+            Colour(cells[std::size_t(one)], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb);
+        n = Coarse * Coarse;
+      } else {
+        for (int k = 0; k < Fine; ++k)
+          for (int j = 0; j < Fine; ++j) {
+            const std::int32_t c = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+            if (c >= 0) {
+              Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb);
+              ++n;
+            }
+          }
+      }
+      const auto channel = [n](float v) { return std::clamp(int(std::lround(v / float(n))), 0, 255); };
+      out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+    }
+  }
+}

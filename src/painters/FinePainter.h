@@ -1,0 +1,94 @@
+#pragma once
+// The fine painter: every print pixel gets the colour of the part of the picture the
+// eye will see there, filtered over the pixel's area.
+//
+// Each pixel is sampled on a stratified grid (4 x 4; 2 x 2 where one cell covers the
+// whole pixel and magnifies the picture at least twice). A sample takes the mapping
+// cell whose paper quad contains it, inverts the cell's bilinear mapping to a picture
+// position and reads the full-resolution picture there bilinearly; where the print
+// compresses the picture, from a prefiltered smaller copy (trilinear between two).
+// Samples that no valid cell covers are white.
+//
+// Torn and folded cells are left out: a cell with a corner that missed the paper, a
+// cell folded over itself (not convex), a cell whose orientation on the paper is reversed against
+// the majority of the cells around it (within OrientationReach), and a cell more than
+// TornExtentFactor times larger (by its longer diagonal) than the lower median of its
+// eight neighbours.
+//
+// Where two valid cells overlap, the smaller one (by its area on the paper) wins: it is
+// the better resolved part of the mapping there. Of two equal ones, the one the
+// rectangle painter draws later wins: the larger column x, then the larger row y.
+//
+// Rows are painted independently of each other: PaintRows over any split of the rows
+// gives the same bitmap, bit for bit.
+
+#include "painters/Painter.h"
+
+#include <cstdint>
+#include <vector>
+
+class tFinePainter : public tPainter {
+public:
+  tFinePainter(tAnamorph* Anamorph, Scalar Resolution);
+  ~tFinePainter() override;
+
+  // Prepare, then PaintRows over the whole bitmap.
+  void Paint() override;
+  // The cell checks, the index of cells by band of rows and the picture's prefiltered copies.
+  void Prepare();
+  // Paints bitmap rows first..last - 1 (after Prepare). Writes only those rows.
+  void PaintRows(int first, int last);
+  // After Prepare: cell (x, y) is painted.
+  bool CellValid(int x, int y) const { return valid_[std::size_t(x) * std::size_t(gridH_) + std::size_t(y)] != 0; }
+
+  static constexpr double TornExtentFactor = 4.0;
+  static constexpr int OrientationReach = 3;  // the neighbours that vote: a 7 x 7 window
+  static constexpr int BandRows = 4;  // rows per entry of the cell index
+
+  // One copy of the picture: the full resolution, or a prefiltered smaller one.
+  struct Level {
+    QImage image;
+    const QRgb* bits = nullptr;
+    qsizetype stride = 0;
+    int w = 0, h = 0;
+    double sx = 1, sy = 1;  // full-resolution pixels per pixel of this copy
+  };
+  // One valid cell as a band paints it: A + e s + f t + g s t for s, t in 0..1.
+  struct Cell {
+    double ax, ay, ex, ey, fx, fy, gx, gy;
+    double kef, kgf;  // cross(e, f), cross(g, f)
+    double minY, maxY;
+    double area;      // on the paper, square pixels
+    double px0, py0;  // the picture position of A, full-resolution pixels
+    int level;
+    float blend;      // towards the next smaller copy
+    bool magnified;   // a pixel inside it needs only 2 x 2 samples
+  };
+
+private:
+  struct Corner {
+    float x, y;
+  };
+  Corner At(int x, int y) const { return corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)]; }
+  void ClassifyCells();
+  void IndexCells();
+  void BuildLevels();
+  void MakeCell(int index, Cell& c) const;
+  void PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<std::int32_t>& owner);
+  // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
+  void Colour(const Cell& c, double X, double Y, float rgb[3]) const;
+  void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
+
+  int gridW_ = 0;
+  int gridH_ = 0;
+  std::vector<Corner> corners_;       // bitmap position of every mapped corner point
+  std::vector<std::uint8_t> valid_;   // per cell, x major
+  std::vector<std::uint32_t> bandStart_;  // the cell index: cells of band b at bandStart_[b]..bandStart_[b + 1]
+  std::vector<std::int32_t> bandCells_;
+  std::vector<Level> levels_;
+  double scaleX_ = 1;  // full-resolution picture pixels per grid cell
+  double scaleY_ = 1;
+  bool prepared_ = false;
+  QRgb* out_ = nullptr;  // the bitmap's pixels
+  qsizetype outStride_ = 0;
+};
