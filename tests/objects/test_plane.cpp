@@ -1,5 +1,6 @@
 #include "objects/plane.h"
 
+#include "geometry/ShortestText.h"
 #include "objects_fixture.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -247,8 +248,8 @@ TEST_F(PlaneTest, PropertiesRoundTrip)
   TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.BoundTo(), &p);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.100000000000023"));
-  EXPECT_EQ(w.Text("ZVal2"), FloatToStr(n.z));
+  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1"));
+  EXPECT_EQ(w.Text("ZVal2"), ScalarToStr(n.z));
   w.ClickOK();
   EXPECT_FALSE(w.Visible());
   EXPECT_TRUE(Same(p.RefPoint, Vec(0.1L, -1.0L / 3, 1e-7L)));
