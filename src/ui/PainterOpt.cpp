@@ -9,12 +9,20 @@
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
+// The wait cursor while a print is painted (the progress window shows how far).
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
 }  // namespace
@@ -87,12 +95,15 @@ void TZeichnenOpt::OKClick()
   // this window open with its values, as a refused resolution does.
   hide();
   try {
+    const BusyCursor busy;
     Painter = PaintPrint(*Anamorph, i, dpi);
   } catch (...) {
     show();
     throw;
   }
   Ausgabe = new TAusgabe(this, view_);
+  if (parentWidget())
+    Ausgabe->PlaceBeside(*parentWidget());
   Ausgabe->ShowPrint(*Painter);
   GetServices().Messages->ShowMessage(SizeMessage(*Painter));
   Painter.reset();
