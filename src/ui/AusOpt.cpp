@@ -155,10 +155,15 @@ void TAusgabe::PlaceBeside(const QWidget& window)
   const QRect beside = window.frameGeometry();
   const QScreen* s = window.screen();
   const QRect room = s ? s->availableGeometry() : QRect();
+  const int w = frameGeometry().width();
   QPoint at(beside.right() + 8, beside.top());
-  // No room on the right: the left side, else wherever the screen has room.
-  if (room.isValid() && at.x() + 200 > room.right())
-    at.setX(std::max(room.left(), beside.left() - 8 - std::max(width(), 200)));
+  // No room on the right: the left side, else as far right as the screen allows.
+  if (room.isValid() && at.x() + w > room.right()) {
+    if (beside.left() - 8 - w >= room.left())
+      at.setX(beside.left() - 8 - w);
+    else
+      at.setX(std::max(room.left(), room.right() - w));
+  }
   move(at);
 }
 

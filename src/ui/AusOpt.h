@@ -37,7 +37,7 @@ public:
   // and the painter's anamorphosis and placement kept for the eye view.
   void ShowPrint(const tPainter& painter);
 
-  // Puts the window to the right of window (or to its left when the screen ends there).
+  // Puts the window to the right of window (or to its left, or as far right as fits).
   void PlaceBeside(const QWidget& window);
 
   void Speichern1Click();

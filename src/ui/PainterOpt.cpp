@@ -102,9 +102,10 @@ void TZeichnenOpt::OKClick()
     throw;
   }
   Ausgabe = new TAusgabe(this, view_);
+  Ausgabe->ShowPrint(*Painter);
+  // Placed once its size is known, so all of it is on the screen.
   if (parentWidget())
     Ausgabe->PlaceBeside(*parentWidget());
-  Ausgabe->ShowPrint(*Painter);
   GetServices().Messages->ShowMessage(SizeMessage(*Painter));
   Painter.reset();
 }

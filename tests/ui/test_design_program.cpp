@@ -681,7 +681,7 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
   if (screen.right() - Main().frameGeometry().right() > out->frameGeometry().width() + 8)
     EXPECT_GT(out->x(), Main().frameGeometry().right()) << "beside the main window";
   else
-    EXPECT_LT(out->x(), Main().frameGeometry().left()) << "beside the main window, on its left";
+    EXPECT_LE(out->frameGeometry().right(), screen.right()) << "all of it on the screen";
 
   // Fitted by default: the whole print in the window.
   EXPECT_TRUE(out->Fitted());
