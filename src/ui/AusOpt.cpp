@@ -94,6 +94,8 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   setCentralWidget(Scroll);
   Scroll->viewport()->installEventFilter(this);
   SizeLine->setObjectName(QStringLiteral("SizeLine"));
+  // A small print keeps a small window: the line gives way, its tip shows it whole.
+  SizeLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   SizeLine->setToolTip(QStringLiteral("Size of the print on paper and in pixels"));
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
   statusBar()->setSizeGripEnabled(false);
@@ -146,6 +148,7 @@ void TAusgabe::ShowPrint(const tPainter& painter)
   anamorph_ = view_ ? painter.Anamorph : nullptr;
   placement_ = PrintPlacement::Of(painter);
   SizeLine->setText(ReadableSize(painter));
+  SizeLine->setToolTip(SizeLine->text());
   fitted_ = true;
   ShowScaled();
 }
@@ -189,7 +192,8 @@ void TAusgabe::ShowScaled()
   const QSize print = picture_.Image().size();
   if (fitted_) {
     const QSize room = Scroll->viewport()->size();
-    scale_ = std::min(double(room.width()) / print.width(), double(room.height()) / print.height());
+    // Smaller when the window is smaller than the print, never blown up past 1:1.
+    scale_ = std::min({double(room.width()) / print.width(), double(room.height()) / print.height(), 1.0});
     scale_ = std::clamp(scale_, kMinScale, kMaxScale);
   }
   const QSize shown(std::max(1, int(print.width() * scale_ + 0.5)), std::max(1, int(print.height() * scale_ + 0.5)));
