@@ -1,5 +1,7 @@
 #include "geometry/View.h"
 
+#include <cstdlib>
+
 tView::tView(TCanvas* Canvas, Scalar CenterY, Scalar CenterZ, Scalar Zoom, int Width, int Height)
   : ViewOpt(new tViewOpt)
 {
@@ -115,14 +117,45 @@ void tView::SetAnamorph(tRayObject* Obj)
 
 void tView::MouseDown(int X, int Y)
 {
+  const bool again = std::abs(X - lastPressX_) <= 2 && std::abs(Y - lastPressY_) <= 2;
+  lastPressX_ = X;
+  lastPressY_ = Y;
   if (Selected && Selected->MouseAction(X, Y, 0))
     return;
-  for (tRayObject* o = First; o; o = o->Next)
-    if (o->HitTest(X, Y)) {
-      Selected = o;
-      break;
+  // The first object under the pointer; pressed again at the same place, the one after
+  // the selected (round again to the first), so overlapping objects can all be reached.
+  tRayObject* first = nullptr;
+  tRayObject* next = nullptr;
+  bool afterSelected = false;
+  for (tRayObject* o = First; o; o = o->Next) {
+    if (o == Selected) {
+      afterSelected = true;
+      continue;
     }
+    if (!o->HitTest(X, Y))
+      continue;
+    if (!first)
+      first = o;
+    if (afterSelected && !next)
+      next = o;
+  }
+  const bool selectedHit = Selected && Selected->HitTest(X, Y);
+  if (again && selectedHit)
+    Selected = next ? next : first ? first : Selected;
+  else if (first && !(selectedHit && Find(Selected->Id) && IsBefore(Selected, first)))
+    Selected = first;
   Redraw();
+}
+
+bool tView::IsBefore(const tRayObject* a, const tRayObject* b) const
+{
+  for (const tRayObject* o = First; o; o = o->Next) {
+    if (o == a)
+      return true;
+    if (o == b)
+      return false;
+  }
+  return false;
 }
 
 void tView::MouseUp(int X, int Y)

@@ -50,6 +50,10 @@ public:
 
 private:
   void Unlink(tRayObject* Obj);
+  bool IsBefore(const tRayObject* a, const tRayObject* b) const;
+  // Where the last press fell: a second press there picks the next object under it.
+  int lastPressX_ = -1000000;
+  int lastPressY_ = -1000000;
   void Announce(tRayObject* Obj);
   std::map<int, RemovalListener> listeners_;
   int nextListener_ = 0;

@@ -24,7 +24,8 @@ template <class Use>
 void WithFields(tEllips& e, Use use)
 {
   const EditField fields[] = {{"XVal", &e.Center.x},  {"YVal", &e.Center.y},    {"ZVal", &e.Center.z},
-                              {"XRadVal", &e.RadiusX}, {"YRadVal", &e.RadiusY}, {"ZRadVal", &e.RadiusZ}};
+                              {"XRadVal", &e.RadiusX, "x semi-axis"}, {"YRadVal", &e.RadiusY, "y semi-axis"},
+                              {"ZRadVal", &e.RadiusZ, "z semi-axis"}};
   use(fields);
 }
 
@@ -152,9 +153,9 @@ bool tEllips::MouseAction(int X, int Y, int Phase)
   // Release and preview share the change; RadiusX is never dragged.
   const auto apply = [&](int mode) {
     if (mode == dmTop) {
-      RadiusZ = SceneZ(v, Y) - Center.z;
+      DragSize(RadiusZ, SceneZ(v, Y) - Center.z);
     } else if (mode == dmRight) {
-      RadiusY = SceneY(v, X) - Center.y;
+      DragSize(RadiusY, SceneY(v, X) - Center.y);
     } else if (mode == dmCenter) {
       Center.y = SceneY(v, X);
       Center.z = SceneZ(v, Y);

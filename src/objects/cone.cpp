@@ -12,7 +12,7 @@ template <class Use>
 void WithFields(tCone& c, Use use)
 {
   const EditField fields[] = {{"XVal", &c.Center.x}, {"YVal", &c.Center.y}, {"ZVal", &c.Center.z},
-                              {"RadVal", &c.Radius}, {"HVal", &c.Height}};
+                              {"RadVal", &c.Radius, "radius"}, {"HVal", &c.Height, "height"}};
   use(fields);
 }
 
@@ -156,9 +156,9 @@ bool tCone::MouseAction(int X, int Y, int Phase)
   // Release and preview share the change.
   const auto apply = [&](int mode) {
     if (mode == dmRadius) {
-      Radius = SceneY(v, X) - Center.y;
+      DragSize(Radius, SceneY(v, X) - Center.y);
     } else if (mode == dmApex) {
-      Height = SceneZ(v, Y) - Center.z;
+      DragSize(Height, SceneZ(v, Y) - Center.z);
     } else if (mode == dmCenter) {
       Center.y = SceneY(v, X);
       Center.z = SceneZ(v, Y);

@@ -16,7 +16,7 @@ constexpr Ext Pi = std::numbers::pi_v<Ext>;
 template <class Use>
 void WithFields(tCyl& c, Use use)
 {
-  const EditField fields[] = {{"XVal", &c.Center.x}, {"YVal", &c.Center.y}, {"ZVal", &c.Center.z}, {"RadVal", &c.Radius}};
+  const EditField fields[] = {{"XVal", &c.Center.x}, {"YVal", &c.Center.y}, {"ZVal", &c.Center.z}, {"RadVal", &c.Radius, "radius"}};
   use(fields);
 }
 
@@ -151,7 +151,7 @@ bool tCyl::MouseAction(int X, int Y, int Phase)
   // Release and preview share the change.
   const auto apply = [&](int mode) {
     if (mode == dmRadius) {
-      Radius = SceneY(v, X) - Center.y;
+      DragSize(Radius, SceneY(v, X) - Center.y);
     } else if (mode == dmCenter) {
       Center.y = SceneY(v, X);
       Center.z = SceneZ(v, Y);

@@ -2,7 +2,9 @@
 // The editing protocol every body and the camera share: the properties round
 // trip through their window, and the drag preview that restores the fields.
 
+#include "geometry/ShortestText.h"
 #include "geometry/rayobj.h"
+#include "platform/errors.h"
 #include "platform/properties.h"
 #include "platform/text.h"
 
@@ -13,15 +15,32 @@
 struct EditField {
   const char* Control;
   Scalar* Field;
+  // For a size (radius, height, semi-axis): its name in the message refusing 0 or less.
+  const char* Size = nullptr;
 };
 
-// Fills the edits with the values, 15 significant digits each, so OK without
-// edits gives every value back unchanged.
+// A size of 0 or less leaves a body that no click can reach: refused.
+inline void CheckSize(const char* name, Scalar value, const QString& text)
+{
+  if (!(Ext(value) > 0))
+    throw EUserError(QStringLiteral("The %1 must be greater than 0, not %2.").arg(QLatin1String(name), text.trimmed()));
+}
+
+// A drag that would make a size 0 or less keeps the size it had.
+inline void DragSize(Scalar& size, Ext value)
+{
+  const Scalar stored = value;
+  if (Ext(stored) > 0)
+    size = stored;
+}
+
+// Fills the edits with the values, each the shortest text that reads back to it,
+// so OK without edits gives every value back unchanged.
 template <std::size_t N>
 void ShowFields(TPropertiesWindow& window, const EditField (&fields)[N])
 {
   for (const EditField& f : fields)
-    window.SetText(QString::fromLatin1(f.Control), FloatToStr(*f.Field));
+    window.SetText(QString::fromLatin1(f.Control), ScalarToStr(*f.Field));
 }
 
 // Converts the edits in order, each stored before the next is read: a bad text
@@ -29,8 +48,13 @@ void ShowFields(TPropertiesWindow& window, const EditField (&fields)[N])
 template <std::size_t N>
 void ReadFields(const TPropertiesWindow& window, const EditField (&fields)[N])
 {
-  for (const EditField& f : fields)
-    *f.Field = StrToFloat(window.Text(QString::fromLatin1(f.Control)));
+  for (const EditField& f : fields) {
+    const QString text = window.Text(QString::fromLatin1(f.Control));
+    const Scalar value = StrToFloat(text);
+    if (f.Size)
+      CheckSize(f.Size, value, text);
+    *f.Field = value;
+  }
 }
 
 // OK of a properties window: erase the outline in white, read the values,

@@ -96,7 +96,8 @@ bool tPlane::Trace(Scalar& k, Scalar& s, bool& flat) const
     if (std::fabs(kx) >= kStorable)
       return false;
     k = kx;
-    sx = zoom * (Ext(P.z) - Ext(k) * P.y);
+    // Relative to the view's centre (0 until the view is panned or framed).
+    sx = zoom * ((Ext(P.z) - ViewOpt->CenterZ) - Ext(k) * (Ext(P.y) - ViewOpt->CenterY));
   } else {
     // A normal along x with no y part cuts the view in no line.
     if (Ext(N.y) == 0.0L)
@@ -105,7 +106,7 @@ bool tPlane::Trace(Scalar& k, Scalar& s, bool& flat) const
     if (std::fabs(kx) >= kStorable)
       return false;
     k = kx;
-    sx = zoom * (Ext(P.y) - Ext(k) * P.z);
+    sx = zoom * ((Ext(P.y) - ViewOpt->CenterY) - Ext(k) * (Ext(P.z) - ViewOpt->CenterZ));
   }
   if (std::fabs(sx) >= kStorable)
     return false;

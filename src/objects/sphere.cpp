@@ -119,7 +119,7 @@ bool tSphere::MouseAction(int X, int Y, int Phase)
   // Release and preview share the change; only the radius's vertical position counts.
   const auto apply = [&](int mode) {
     if (mode == dmRadius) {
-      Radius = SceneZ(v, Y) - Center.z;
+      DragSize(Radius, SceneZ(v, Y) - Center.z);
     } else if (mode == dmCenter) {
       Center.y = SceneY(v, X);
       Center.z = SceneZ(v, Y);
@@ -135,7 +135,7 @@ void tSphere::ShowProperties()
 {
   TPropertiesWindow& window = PropertiesWindow(KugelOptForm());
   window.BindOK(this, [this] { ApplyProperties(); });
-  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius}};
+  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius, "radius"}};
   ShowFields(window, fields);
   window.Show();
 }
@@ -143,6 +143,6 @@ void tSphere::ShowProperties()
 void tSphere::ApplyProperties()
 {
   TPropertiesWindow& window = PropertiesWindow(KugelOptForm());
-  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius}};
+  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius, "radius"}};
   ApplyWithRedraw(*this, window, [&] { ReadFields(window, fields); });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,9 @@ constexpr long double kStoredLimit = 0x1p127L;  // the largest stored real is be
 QChar DecimalSeparator() { return g_separator; }
 void SetDecimalSeparator(QChar separator) { g_separator = separator; }
 
-QString FloatToStr(long double value)
+QString FloatToStr(long double value) { return FloatToStrDigits(value, 15); }
+
+QString FloatToStrDigits(long double value, int digits)
 {
   if (std::isnan(value))
     return QStringLiteral("NAN");
@@ -24,25 +27,27 @@ QString FloatToStr(long double value)
   if (value == 0.0L)
     return QStringLiteral("0");
 
-  // 15 significant digits: d.dddddddddddddde±x
+  // d.ddde±x with the digits asked for
+  // to_chars, unlike printf, ignores the C locale's decimal point.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14Le", value);
-  std::string s(buf);
+  const auto end =
+    std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, std::clamp(digits, 1, 21) - 1).ptr;
+  std::string s(buf, end);
   const auto e = s.find('e');
   const int exponent = std::stoi(s.substr(e + 1));
   std::string mantissa = s.substr(0, e);
   const bool negative = mantissa[0] == '-';
   if (negative)
     mantissa.erase(0, 1);
-  std::string digits;
+  std::string kept;
   for (char c : mantissa)
     if (c != '.')
-      digits += c;
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
+      kept += c;
+  while (kept.size() > 1 && kept.back() == '0')
+    kept.pop_back();
 
   // Built as a QString: GCC 12 warns falsely (-Wrestrict) on std::string splicing at -O3.
-  const QString d = QString::fromStdString(digits);
+  const QString d = QString::fromStdString(kept);
   const qsizetype n = d.size();
   QString out = negative ? QStringLiteral("-") : QString();
   if (exponent >= -5 && exponent < 15) {

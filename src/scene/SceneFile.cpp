@@ -1,6 +1,7 @@
 #include "scene/SceneFile.h"
 
 #include "anamorphosis/calcana.h"
+#include "geometry/ShortestText.h"
 #include "objects/Ellips.h"
 #include "objects/camera.h"
 #include "objects/cone.h"
@@ -34,9 +35,9 @@ constexpr Ext kMaxRefractiveIndex = 1024;
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
 const char* const kProjectionNames[] = {"perspective", "parallel"};
 
-// Stored reals are written as JSON numbers: every Scalar is exactly a double, and
-// the writer prints doubles so that they read back bit for bit.
-json Num(Scalar s) { return double(Ext(s)); }
+// Stored reals are written as JSON numbers with the fewest digits that read back to
+// the same stored real (-0.62, not -0.6200000000000045): the writer prints doubles shortest.
+json Num(Scalar s) { return ShortestDouble(s); }
 json VecJson(const tVector& v) { return json::array({Num(v.x), Num(v.y), Num(v.z)}); }
 
 // Reads a JSON document and names what is wrong with it, path first.
@@ -122,6 +123,7 @@ bool IsZero(const tVector& v) { return Ext(v.x) == 0 && Ext(v.y) == 0 && Ext(v.z
 // The file's objects, made but not yet in any scene.
 struct Built {
   std::vector<std::unique_ptr<tRayObject>> objects;
+  std::vector<int> ids;  // the file's id of each object
   std::unique_ptr<tAnamorph> anamorph;
   Scalar zoom;
 };
@@ -202,6 +204,7 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
       r.Fail(path + QStringLiteral(".id"), QStringLiteral("id %1 is used twice").arg(id));
     try {
       b.objects.push_back(ReadObject(r, objects[i], path));
+      b.ids.push_back(id);
     } catch (const EMathError& e) {
       // Allowed numbers whose products leave the stored range (a camera's axes of 1e38).
       r.Fail(path, QStringLiteral("its numbers are too large to compute with: %1").arg(e.Message));
@@ -411,7 +414,8 @@ void SaveScene(const tView& view, const QString& fileName)
   SaveBytesSafely(fileName, text);
 }
 
-void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName)
+void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName,
+                   bool keepIds)
 {
   if (const qsizetype at = TooDeepAt(text); at >= 0)
     throw ESceneFileError(QStringLiteral("%1: %2: arrays and objects nest deeper than %3 levels")
@@ -447,8 +451,12 @@ void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, 
   while (view.First)
     view.RemoveObject(view.First);
   view.ViewOpt->Zoom = built.zoom;
-  for (auto& o : built.objects)
-    view.AddObject(o.release());
+  for (std::size_t i = 0; i < built.objects.size(); ++i) {
+    tRayObject* o = built.objects[i].release();
+    view.AddObject(o);
+    if (keepIds)
+      o->Id = built.ids[i];
+  }
   if (built.anamorph)
     view.SetAnamorph(built.anamorph.release());
   view.Redraw();

@@ -28,5 +28,7 @@ void SaveScene(const tView& view, const QString& fileName);
 // Replaces the scene's objects and zoom by those of the file. On any error the
 // scene stays as it was and ESceneFileError (or the picture's error) is raised.
 void OpenScene(tView& view, const QString& fileName);
-// The same from JSON text; relative picture paths are taken from baseDir.
-void LoadSceneJson(tView& view, const QByteArray& json, const QString& baseDir, const QString& sourceName);
+// The same from JSON text; relative picture paths are taken from baseDir. keepIds gives
+// the objects the file's ids (undo puts a scene back as it was) instead of new ones.
+void LoadSceneJson(tView& view, const QByteArray& json, const QString& baseDir, const QString& sourceName,
+                   bool keepIds = false);

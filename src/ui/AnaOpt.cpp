@@ -1,6 +1,8 @@
 #include "ui/AnaOpt.h"
 
 #include "anamorphosis/calcana.h"
+#include "geometry/ShortestText.h"
+#include "objects/camera.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "ui/ErrorGuard.h"
@@ -8,9 +10,12 @@
 #include "ui/QtServices.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 const QString AnaOptOpenPicFilter = QStringLiteral(
   "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff|"
@@ -20,7 +25,6 @@ const QString AnaOptOpenPicFilter = QStringLiteral(
 namespace {
 
 const QString kNothing = QStringLiteral("---");
-constexpr int kMaxPicName = 30;  // PicName keeps at most this many characters
 
 const QString kNoCamera = QStringLiteral("no camera selected!  ");
 const QString kNoPaper = QStringLiteral("no paper selected!   ");
@@ -29,6 +33,9 @@ const QString kNoPicture = QStringLiteral("no pict selected! ");
 
 constexpr int kRefraction = 0;
 constexpr int kReflection = 1;
+constexpr QSize kThumb(48, 36);
+// Room below the buttons for the chosen picture's name and small picture.
+constexpr int kPictureRow = 56;
 
 void Message(const QString& text) { GetServices().Messages->ShowMessage(text); }
 
@@ -71,7 +78,7 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   setWindowTitle(QStringLiteral("AnaOpt"));
   setModal(false);
   move(685, 122);
-  resize(ClientFromOuter(QSize(257, 334), FrameKind::SizeableToolWindow));
+  resize(ClientFromOuter(QSize(257, 334 + kPictureRow), FrameKind::SizeableToolWindow));
 
   Kamera = Button(this, "Kamera", QStringLiteral("Camera"), {16, 16, 75, 25});
   Spiegel = Button(this, "Spiegel", QStringLiteral("Mirror "), {16, 48, 75, 25});
@@ -103,6 +110,15 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   Button1->setDefault(true);
   Button1->setAutoDefault(true);
   Button2 = Button(this, "Button2", QStringLiteral("Cancel   "), {144, 272, 75, 25});
+  PicThumb = new QLabel(this);
+  PicThumb->setObjectName(QStringLiteral("PicThumb"));
+  PicThumb->setGeometry(16, 308, kThumb.width(), kThumb.height());
+  PicThumb->setAlignment(Qt::AlignCenter);
+  PicThumb->setToolTip(QStringLiteral("The chosen picture"));
+  PicLabel = new QLabel(QStringLiteral("No picture chosen"), this);
+  PicLabel->setObjectName(QStringLiteral("PicLabel"));
+  PicLabel->setGeometry(72, 316, 170, 21);
+  PicLabel->setToolTip(QStringLiteral("The chosen picture"));
 
   // Tab order 0 to 8.
   QWidget* order[] = {Kamera, Spiegel, Papier, LoadPic, Button1, Button2, InsPic, AnaTyp, IoRVal};
@@ -167,13 +183,71 @@ void TAnaOpt::LoadPicClick()
   const OpenFilterScope filter(AnaOptOpenPicFilter);
   QString name;
   if (GetServices().Dialogs->OpenPicture(name))
-    PicName = name.left(kMaxPicName);
+    TakePicture(name);
+}
+
+void TAnaOpt::TakePicture(const QString& fileName)
+{
+  PicName = fileName;
+  KeepPicture = false;
+  ShowPicture();
 }
 
 void TAnaOpt::InsPicClick()
 {
-  if (GetServices().Clipboard->HasBitmap())
+  if (GetServices().Clipboard->HasBitmap()) {
     PicName = ClipboardPictureName;
+    KeepPicture = false;
+    ShowPicture();
+  }
+}
+
+void TAnaOpt::ShowPicture()
+{
+  QImage image;
+  QString name;
+  if (PicName == ClipboardPictureName) {
+    name = KeepPicture ? QStringLiteral("the anamorphosis's picture (from the clipboard)")
+                       : QStringLiteral("the picture on the clipboard");
+    if (KeepPicture) {
+      image = KeptPicture.Image();
+    } else {
+      TBitmap clip;
+      GetServices().Clipboard->GetBitmap(clip);
+      image = clip.Image();
+    }
+  } else {
+    name = QFileInfo(PicName).fileName();
+    image.load(PicName);
+  }
+  PicLabel->setText(name);
+  PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
+  PicThumb->setPixmap(image.isNull() ? QPixmap()
+                                     : QPixmap::fromImage(image.scaled(kThumb, Qt::KeepAspectRatio,
+                                                                       Qt::SmoothTransformation)));
+}
+
+void TAnaOpt::ShowAnamorph(const tAnamorph& a)
+{
+  const auto show = [this](QLabel* label, tRayObject*& choice, tRayObject* o) {
+    choice = o;
+    const QString name = o ? AnaOptKindName(o->Kind) : QString();
+    label->setText(name.isEmpty() ? kNothing : name + IntToStr(o->Id));
+    label->adjustSize();
+  };
+  show(Label1, CameraObj, a.Camera);
+  show(Label2, MirrorObj, a.Mirror);
+  show(Label3, PaperObj, a.Paper);
+  KeepPicture = a.PictureFile.isEmpty();
+  if (KeepPicture)
+    KeptPicture = *a.Picture;
+  PicName = KeepPicture ? ClipboardPictureName : a.PictureFile;
+  ShowPicture();
+  AnaTyp->setCurrentIndex(a.AnaType >= 0 && a.AnaType < 2 ? a.AnaType : -1);
+  if (AnaTyp->currentIndex() < 0)
+    AnaTyp->setEditText(QStringLiteral("AnaTyp"));
+  IoRVal->setText(ScalarToStr(a.RefractIndex));
+  AnaTypChange();
 }
 
 void TAnaOpt::AnaTypChange()
@@ -203,8 +277,23 @@ void TAnaOpt::Button1Click()
 
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
-  tAnamorph* a = type < 0 ? tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kReflection, 1.0L)
-                          : tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, type, index);
+  // The index is kept with the anamorphosis and saved: 0 divides by zero, below 0 no file takes it back.
+  if (type >= 0 && !(Ext(index) > 0))
+    return Message(QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
+  const int kind = type < 0 ? kReflection : type;
+  const Scalar used = type < 0 ? Scalar(1.0L) : index;
+  tAnamorph* a = nullptr;
+  if (KeepPicture && PicName == ClipboardPictureName) {
+    // The picture the shown anamorphosis had: as Create makes one, from that picture.
+    tAnamorph::CheckPictureSize(KeptPicture);
+    auto made = std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture,
+                                            kind, used);
+    made->FitPixelSize();
+    made->Camera->HalfHeight = Ext(made->Picture->Height()) * made->PixelSize * 0.5L;
+    a = made.release();
+  } else {
+    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
+  }
   if (!a)
     return;
   View->SetAnamorph(a);

@@ -3,6 +3,7 @@
 // anamorphosis. Not modal: the user selects objects in the side view meanwhile.
 
 #include "geometry/View.h"
+#include "platform/bitmap.h"
 
 #include <QDialog>
 
@@ -10,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class tAnamorph;
 
 // The set-up dialog's open-picture filter.
 extern const QString AnaOptOpenPicFilter;
@@ -36,6 +38,11 @@ public:
   // Esc works like Cancel.
   void reject() override;
 
+  // Fills the dialog with an anamorphosis of the scene, so OK replaces it with the edited one.
+  void ShowAnamorph(const tAnamorph& anamorph);
+  // A picture file chosen (or dropped on the main window): named and shown at once.
+  void TakePicture(const QString& fileName);
+
   QPushButton* Kamera;
   QPushButton* Spiegel;
   QPushButton* Papier;
@@ -49,14 +56,21 @@ public:
   QLineEdit* IoRVal;
   QPushButton* Button1;
   QPushButton* Button2;
+  QLabel* PicThumb;  // a small picture of the chosen picture
+  QLabel* PicLabel;  // the chosen picture's name
 
   tView* View;
   QString PicName;
   tRayObject* CameraObj = nullptr;
   tRayObject* MirrorObj = nullptr;
   tRayObject* PaperObj = nullptr;
+  // The shown anamorphosis's own picture, kept when it came from the clipboard
+  // (the clipboard may hold something else by now); a new choice drops it.
+  TBitmap KeptPicture;
+  bool KeepPicture = false;
 
 private:
+  void ShowPicture();
   void Choose(QLabel* label, tRayObject*& choice);
   void Forget(tRayObject* removed);
   int listener_;

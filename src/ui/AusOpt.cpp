@@ -14,13 +14,20 @@
 #include "ui/View3DWindow.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
+
+#include <algorithm>
+#include <cmath>
 
 const QString AusgabeSavePicFilter = QStringLiteral(
   "Alle Dateien (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
@@ -35,6 +42,28 @@ const QString kSceneChanged = QStringLiteral(
   "The set-up has changed since this print was made: this is the print seen in the set-up as it is now.");
 constexpr int kClientWidth = 403;
 constexpr int kClientHeight = 283;
+constexpr double kMinScale = 1.0 / 64;
+constexpr double kMaxScale = 64;
+
+// "14.92 × 10.15 cm, 1762 × 1199 pixels at 300 DPI"
+QString ReadableSize(const tPainter& p)
+{
+  const double dpi = double(Ext(p.ResU) * 2.54L);
+  return QStringLiteral("%1 \u00d7 %2 cm, %3 \u00d7 %4 pixels at %5 DPI")
+    .arg(QString::number(double(PrintWidth(p)), 'f', 2), QString::number(double(PrintHeight(p)), 'f', 2))
+    .arg(p.BmpWidth)
+    .arg(p.BmpHeight)
+    .arg(QString::number(dpi, 'g', 6));
+}
+
+QToolButton* ZoomButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setText(caption);
+  b->setToolTip(tip);
+  return b;
+}
 }  // namespace
 
 TAusgabe::TAusgabe(QWidget* owner, tView* view)
@@ -48,6 +77,11 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     View3D1(new QAction(QStringLiteral("3-D view"), this)),
     Scroll(new QScrollArea(this)),
     Image(new QLabel),
+    SizeLine(new QLabel(this)),
+    FitButton(ZoomButton(this, "FitButton", QStringLiteral("Fit"),
+                         QStringLiteral("Show the whole print in the window (mouse wheel: zoom)"))),
+    ActualButton(ZoomButton(this, "ActualButton", QStringLiteral("1:1"),
+                            QStringLiteral("Show the print pixel for pixel (mouse wheel: zoom)"))),
     view_(view)
 {
   setObjectName(QStringLiteral("Ausgabe"));
@@ -86,6 +120,18 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   Scroll->setWidget(Image);
   Scroll->setWidgetResizable(false);
   setCentralWidget(Scroll);
+  Scroll->viewport()->installEventFilter(this);
+  SizeLine->setObjectName(QStringLiteral("SizeLine"));
+  // A small print keeps a small window: the line gives way, its tip shows it whole.
+  SizeLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  SizeLine->setToolTip(QStringLiteral("Size of the print on paper and in pixels"));
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(SizeLine, 1);
+  statusBar()->addPermanentWidget(FitButton);
+  statusBar()->addPermanentWidget(ActualButton);
+  connect(FitButton, &QToolButton::clicked, this, [this] { FitToWindow(); });
+  connect(ActualButton, &QToolButton::clicked, this, [this] { SetScale(1.0); });
   SetClientSize(kClientWidth, kClientHeight);
 
   // The anamorphosis may leave the scene while the print is shown: the eye view needs it.
@@ -108,7 +154,7 @@ void TAusgabe::SetClientSize(int width, int height)
 {
   // A print larger than the screen gets the largest window that fits; the rest scrolls.
   const QScreen* s = screen();
-  const QSize room = s ? s->availableGeometry().size() - QSize(16, 64) : QSize(width, height);
+  const QSize room = s ? s->availableGeometry().size() - QSize(16, 96) : QSize(width, height);
   const int w = std::clamp(width, 0, std::max(room.width(), 0));
   const int h = std::clamp(height, 0, std::max(room.height(), 0));
   Scroll->setMinimumSize(w, h);
@@ -130,15 +176,91 @@ void TAusgabe::ShowPrint(const tPainter& painter)
   anamorph_ = view_ ? painter.Anamorph : nullptr;
   placement_ = PrintPlacement::Of(painter);
   painterName_ = PainterNameOf(painter);
-  Image->setPixmap(QPixmap::fromImage(picture_.Image()));
-  Image->resize(picture_.Width(), picture_.Height());
+  SizeLine->setText(ReadableSize(painter));
+  SizeLine->setToolTip(SizeLine->text());
+  fitted_ = true;
+  ShowScaled();
+}
+
+void TAusgabe::PlaceBeside(const QWidget& window)
+{
+  const QRect beside = window.frameGeometry();
+  const QScreen* s = window.screen();
+  const QRect room = s ? s->availableGeometry() : QRect();
+  const int w = frameGeometry().width();
+  QPoint at(beside.right() + 8, beside.top());
+  // No room on the right: the left side, else as far right as the screen allows.
+  if (room.isValid() && at.x() + w > room.right()) {
+    if (beside.left() - 8 - w >= room.left())
+      at.setX(beside.left() - 8 - w);
+    else
+      at.setX(std::max(room.left(), room.right() - w));
+  }
+  move(at);
+}
+
+void TAusgabe::FitToWindow()
+{
+  fitted_ = true;
+  ShowScaled();
+}
+
+void TAusgabe::SetScale(double scale)
+{
+  fitted_ = false;
+  scale_ = std::clamp(scale, kMinScale, kMaxScale);
+  ShowScaled();
+}
+
+void TAusgabe::ShowScaled()
+{
+  if (picture_.Empty()) {
+    Image->clear();
+    return;
+  }
+  const QSize print = picture_.Image().size();
+  if (fitted_) {
+    const QSize room = Scroll->viewport()->size();
+    // Smaller when the window is smaller than the print, never blown up past 1:1.
+    scale_ = std::min({double(room.width()) / print.width(), double(room.height()) / print.height(), 1.0});
+    scale_ = std::clamp(scale_, kMinScale, kMaxScale);
+  }
+  const QSize shown(std::max(1, int(print.width() * scale_ + 0.5)), std::max(1, int(print.height() * scale_ + 0.5)));
+  const QImage& image = picture_.Image();
+  Image->setPixmap(QPixmap::fromImage(shown == print ? image
+                                                      : image.scaled(shown, Qt::IgnoreAspectRatio,
+                                                                     scale_ < 1 ? Qt::SmoothTransformation
+                                                                                : Qt::FastTransformation)));
+  Image->resize(shown);
+}
+
+void TAusgabe::resizeEvent(QResizeEvent* event)
+{
+  QMainWindow::resizeEvent(event);
+  if (fitted_)
+    ShowScaled();
+}
+
+bool TAusgabe::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == Scroll->viewport() && event->type() == QEvent::Wheel) {
+    const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+    if (steps != 0)
+      SetScale(scale_ * std::pow(1.25, steps));
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TAusgabe::Speichern1Click()
 {
   QString name;
-  if (GetServices().Dialogs->SavePicture(name))
-    picture_.SaveAsBitmap(name);
+  if (!GetServices().Dialogs->SavePicture(name))
+    return;
+  // The name's extension decides: PNG for .png, a bitmap otherwise; no extension gets .bmp.
+  if (QFileInfo(name).suffix().isEmpty())
+    name += QStringLiteral(".bmp");
+  picture_.SaveToFile(name);
 }
 
 void TAusgabe::KopierenClick() { GetServices().Clipboard->SetBitmap(picture_); }

@@ -18,6 +18,7 @@ class QLabel;
 class QPrinter;
 struct PrintSheet;
 class QScrollArea;
+class QToolButton;
 class TAugenblick;
 class TView3DWindow;
 class tAnamorph;
@@ -40,6 +41,9 @@ public:
   // (as much of it as the screen grants), the whole bitmap kept for Save and Copy,
   // and the painter's anamorphosis and placement kept for the eye view.
   void ShowPrint(const tPainter& painter);
+
+  // Puts the window to the right of window (or to its left, or as far right as fits).
+  void PlaceBeside(const QWidget& window);
 
   void Speichern1Click();
   void KopierenClick();
@@ -73,9 +77,25 @@ public:
   QLabel* Image;
   QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
   QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
+  QLabel* SizeLine;       // the print's size in words, below the print
+  QToolButton* FitButton;  // shows the whole print in the window (the default)
+  QToolButton* ActualButton;  // one print pixel to one screen pixel
+
+  // How the print is shown: fitted to the window, or at a scale (1 = one pixel a pixel).
+  bool Fitted() const { return fitted_; }
+  double Scale() const { return scale_; }
+  void FitToWindow();
+  void SetScale(double scale);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void SetClientSize(int width, int height);
+  void ShowScaled();
+  bool fitted_ = true;
+  double scale_ = 1.0;
   TBitmap picture_;
   tView* view_;
   int listener_ = -1;

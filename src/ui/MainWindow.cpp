@@ -14,48 +14,162 @@
 #include "ui/SceneDialogs.h"
 #include "ui/AusOpt.h"
 #include "ui/View3DWindow.h"
+#include "ui/SceneHistory.h"
+#include "ui/ViewNavigation.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <cmath>
 
 const QString MainOpenPicFilter = QStringLiteral(
   "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff|"
   "Only Files   (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Symbols (*.ico)|*.ico|"
   "Encaps. Metafiles      (*.emf)|*.emf|Metafiles   (*.wmf)|*.wmf");
 
+const QString EmptySceneHint =
+  QStringLiteral("Create a camera, a mirror body and a plane from the Create menu, or open an example scene");
+
 namespace {
 constexpr int kImageWidth = 453;
 constexpr int kImageHeight = 386;
 constexpr Ext kStartZoom = 20;
+constexpr Ext kMinZoom = MinViewZoom;
+constexpr Ext kMaxZoom = MaxViewZoom;
+constexpr int kMostRecent = 8;
+const QString kRecentKey = QStringLiteral("recentScenes");
+const QString kTitle = QStringLiteral("DuzEdo");
+
+bool IsSceneFile(const QString& name) { return QFileInfo(name).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0; }
+
+QSettings Settings() { return QSettings(QStringLiteral("Catoptric"), QStringLiteral("Catoptric")); }
+
+// Long loops report here as well as to the "Calculate" window: the status line's bar is
+// in a window that is on the screen already, and the wait cursor says the program works.
+class StatusProgress : public IProgress {
+public:
+  StatusProgress(QProgressBar& bar, IProgress* inner) : bar_(bar), inner_(inner) {}
+  ~StatusProgress() override { Busy(false); }
+  void Show() override
+  {
+    if (inner_)
+      inner_->Show();
+    bar_.setValue(0);
+    bar_.show();
+    bar_.repaint();
+    Busy(true);
+  }
+  void Hide() override
+  {
+    if (inner_)
+      inner_->Hide();
+    bar_.hide();
+    Busy(false);
+  }
+  void SetMax(int max) override
+  {
+    if (inner_)
+      inner_->SetMax(max);
+    bar_.setMaximum(max);
+    bar_.repaint();
+  }
+  void SetPosition(int position) override
+  {
+    if (inner_)
+      inner_->SetPosition(position);
+    bar_.setValue(position);
+    bar_.repaint();
+  }
+
+private:
+  void Busy(bool busy)
+  {
+    if (busy == busy_)
+      return;
+    busy_ = busy;
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  QProgressBar& bar_;
+  IProgress* inner_;
+  bool busy_ = false;
+};
 }  // namespace
 
-TDuzEdo::TDuzEdo(QWidget* parent) : QMainWindow(parent), image_(new ImageView(kImageWidth, kImageHeight, this))
+TDuzEdo::TDuzEdo(QWidget* parent)
+  : QMainWindow(parent), image_(new ImageView(kImageWidth, kImageHeight, this)), history_(new TSceneHistory(this))
 {
   setObjectName(QStringLiteral("DuzEdo"));
-  setWindowTitle(QStringLiteral("DuzEdo"));
+  setWindowTitle(kTitle);
   image_->setObjectName(QStringLiteral("Image1"));
   setCentralWidget(image_);
   CreateMenus();
+  CreateStatusLine();
+  setAcceptDrops(true);
+  // The picture area starts at its designed size; the window grows from there.
+  image_->setFixedSize(kImageWidth, kImageHeight);
+  adjustSize();
+  image_->setMinimumSize(120, 90);
+  image_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   move(198, 130);
   test();
+  connect(&history_->Stack(), &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  connect(&history_->Stack(), &QUndoStack::indexChanged, this, [this] { UpdateTitle(); });
+  connect(&history_->Stack(), &QUndoStack::canUndoChanged, Item("Undo1"), &QAction::setEnabled);
+  connect(&history_->Stack(), &QUndoStack::canRedoChanged, Item("Redo1"), &QAction::setEnabled);
+  Item("Undo1")->setEnabled(false);
+  Item("Redo1")->setEnabled(false);
+  ResetHistory();
+  UpdateStatus();
 }
 
-TDuzEdo::~TDuzEdo() { FreeScene(); }
+TDuzEdo::~TDuzEdo()
+{
+  FreeScene();
+  progress_.reset();
+}
 
 TAnaOpt* TDuzEdo::AnaOpt() const { return anaOpt_; }
 TZeichnenOpt* TDuzEdo::ZeichnenOpt() const { return zeichnenOpt_; }
 
 QAction* TDuzEdo::Item(const char* name) const { return findChild<QAction*>(QLatin1String(name)); }
 
-QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)())
+QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
+                          const QString& step)
 {
   auto* action = new QAction(caption, this);
   action->setObjectName(QLatin1String(name));
-  connect(action, &QAction::triggered, this, [this, handler] { Act([this, handler] { (this->*handler)(); }); });
+  connect(action, &QAction::triggered, this,
+          [this, handler, step] { Act([this, handler] { (this->*handler)(); }, step); });
   menu->addAction(action);
   return action;
 }
+
+namespace {
+void Keys(QAction* action, const QList<QKeySequence>& keys, const QString& tip)
+{
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  if (!tip.isEmpty())
+    action->setToolTip(tip);
+}
+}  // namespace
 
 void TDuzEdo::CreateMenus()
 {
@@ -66,26 +180,49 @@ void TDuzEdo::CreateMenus()
 
   QMenu* datei = bar->addMenu(QStringLiteral("File "));
   datei->setObjectName(QStringLiteral("Datei1"));
-  AddItem(datei, "SzeneOeffnen1", QStringLiteral("Open scene ..."), &TDuzEdo::SzeneOeffnen1Click);
-  AddItem(datei, "SzeneSpeichern1", QStringLiteral("Save scene ..."), &TDuzEdo::SzeneSpeichern1Click);
+  datei->setToolTipsVisible(true);
+  Keys(AddItem(datei, "SzeneOeffnen1", QStringLiteral("Open scene ..."), &TDuzEdo::SzeneOeffnen1Click,
+               QStringLiteral("Open scene")),
+       {QKeySequence::Open}, QStringLiteral("Open a scene file (Ctrl+O)"));
+  Keys(AddItem(datei, "SzeneSpeichern1", QStringLiteral("Save scene ..."), &TDuzEdo::SzeneSpeichern1Click),
+       {QKeySequence::Save}, QStringLiteral("Save the scene to a file (Ctrl+S)"));
+  recentMenu_ = datei->addMenu(QStringLiteral("Recent scenes"));
+  recentMenu_->setObjectName(QStringLiteral("RecentScenes1"));
+  recentMenu_->setToolTipsVisible(true);
+  recentMenu_->menuAction()->setToolTip(QStringLiteral("The scene files opened or saved last"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  FillRecentMenu();
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
+
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  edit->setToolTipsVisible(true);
+  Keys(AddItem(edit, "Undo1", QStringLiteral("Undo"), &TDuzEdo::Undo1Click), {QKeySequence::Undo},
+       QStringLiteral("Take back the last change to the scene (Ctrl+Z)"));
+  Keys(AddItem(edit, "Redo1", QStringLiteral("Redo"), &TDuzEdo::Redo1Click),
+       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+       QStringLiteral("Make the change taken back again (Ctrl+Shift+Z or Ctrl+Y)"));
 
   QMenu* erzeugen = bar->addMenu(QStringLiteral("Create  "));
   erzeugen->setObjectName(QStringLiteral("Erzeugen1"));
-  AddItem(erzeugen, "Zylinder1", QStringLiteral("Cylinder"), &TDuzEdo::Zylinder1Click);
-  AddItem(erzeugen, "Kegel1", QStringLiteral("Cone "), &TDuzEdo::Kegel1Click);
-  AddItem(erzeugen, "Kugel1", QStringLiteral("Spher"), &TDuzEdo::Kugel1Click);
-  AddItem(erzeugen, "Ellipsoid1", QStringLiteral("Ellipsoid"), &TDuzEdo::Ellipsoid1Click);
-  AddItem(erzeugen, "Ebene1", QStringLiteral("Plane"), &TDuzEdo::Ebene1Click);
+  AddItem(erzeugen, "Zylinder1", QStringLiteral("Cylinder"), &TDuzEdo::Zylinder1Click, QStringLiteral("Create cylinder"));
+  AddItem(erzeugen, "Kegel1", QStringLiteral("Cone "), &TDuzEdo::Kegel1Click, QStringLiteral("Create cone"));
+  AddItem(erzeugen, "Kugel1", QStringLiteral("Spher"), &TDuzEdo::Kugel1Click, QStringLiteral("Create sphere"));
+  AddItem(erzeugen, "Ellipsoid1", QStringLiteral("Ellipsoid"), &TDuzEdo::Ellipsoid1Click,
+          QStringLiteral("Create ellipsoid"));
+  AddItem(erzeugen, "Ebene1", QStringLiteral("Plane"), &TDuzEdo::Ebene1Click, QStringLiteral("Create plane"));
   erzeugen->addSeparator()->setObjectName(QStringLiteral("N1"));
-  AddItem(erzeugen, "Kamera1", QStringLiteral("Camera"), &TDuzEdo::Kamera1Click);
+  AddItem(erzeugen, "Kamera1", QStringLiteral("Camera"), &TDuzEdo::Kamera1Click, QStringLiteral("Create camera"));
   erzeugen->addSeparator()->setObjectName(QStringLiteral("N2"));
   AddItem(erzeugen, "Anamorphose1", QStringLiteral("Anamorphose"), &TDuzEdo::Anamorphose1Click);
 
   QMenu* loeschen = bar->addMenu(QStringLiteral("Delete "));
   loeschen->setObjectName(QStringLiteral("Delete"));
-  AddItem(loeschen, "Object", QStringLiteral("Object"), &TDuzEdo::ObjektClick);
-  AddItem(loeschen, "Anamorphose2", QStringLiteral("Anamorphose"), &TDuzEdo::Anamorphose2Click);
+  loeschen->setToolTipsVisible(true);
+  Keys(AddItem(loeschen, "Object", QStringLiteral("Object"), &TDuzEdo::ObjektClick, QStringLiteral("Delete object")),
+       {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Delete the selected object (Del)"));
+  AddItem(loeschen, "Anamorphose2", QStringLiteral("Anamorphose"), &TDuzEdo::Anamorphose2Click,
+          QStringLiteral("Delete anamorphosis"));
 
   // A command straight on the menu bar.
   auto* eigenschaften = new QAction(QStringLiteral("Attributes   "), this);
@@ -95,24 +232,143 @@ void TDuzEdo::CreateMenus()
 
   QMenu* anamorphose = bar->addMenu(QStringLiteral("Anamorphose"));
   anamorphose->setObjectName(QStringLiteral("Anamorphose3"));
-  AddItem(anamorphose, "Zeichnen1", QStringLiteral("Calculat"), &TDuzEdo::Zeichnen1Click);
+  anamorphose->setToolTipsVisible(true);
+  Keys(AddItem(anamorphose, "Zeichnen1", QStringLiteral("Calculat"), &TDuzEdo::Zeichnen1Click),
+       {QKeySequence(Qt::Key_F5)}, QStringLiteral("Calculate the anamorphosis and draw its print (F5)"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N3"));
-  AddItem(anamorphose, "NeuesBildladen1", QStringLiteral("Load new picture ..."), &TDuzEdo::NeuesBildladen1Click);
+  AddItem(anamorphose, "NeuesBildladen1", QStringLiteral("Load new picture ..."), &TDuzEdo::NeuesBildladen1Click,
+          QStringLiteral("Replace picture"));
   AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "),
-          &TDuzEdo::NeuesBildeinfgen1Click);
+          &TDuzEdo::NeuesBildeinfgen1Click, QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
 
   mainPop_ = new QMenu(this);
   mainPop_->setObjectName(QStringLiteral("MainPop"));
-  AddItem(mainPop_, "ZoomIn1", QStringLiteral("Zoom+"), &TDuzEdo::ZoomIn1Click);
-  AddItem(mainPop_, "Zoom1", QStringLiteral("Zoom-"), &TDuzEdo::Zoom1Click);
+  mainPop_->setToolTipsVisible(true);
+  Keys(AddItem(mainPop_, "ZoomIn1", QStringLiteral("Zoom+"), &TDuzEdo::ZoomIn1Click),
+       {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, QStringLiteral("Zoom in (+, or the mouse wheel)"));
+  Keys(AddItem(mainPop_, "Zoom1", QStringLiteral("Zoom-"), &TDuzEdo::Zoom1Click), {QKeySequence(Qt::Key_Minus)},
+       QStringLiteral("Zoom out (-, or the mouse wheel)"));
+  Keys(AddItem(mainPop_, "ZoomFit1", QStringLiteral("Zoom to fit"), &TDuzEdo::ZoomFit1Click),
+       {QKeySequence(Qt::Key_Home)}, QStringLiteral("Show every object, the camera included (Home)"));
+  // The pop-up menu is not always open: its keys belong to the window.
+  addActions(mainPop_->actions());
 }
 
-void TDuzEdo::Act(const std::function<void()>& action)
+void TDuzEdo::CreateStatusLine()
+{
+  QStatusBar* status = statusBar();
+  status->setObjectName(QStringLiteral("StatusLine"));
+  pointerLabel_ = new QLabel(this);
+  pointerLabel_->setObjectName(QStringLiteral("PointerLabel"));
+  pointerLabel_->setToolTip(QStringLiteral("The pointer's place in the scene: y to the right, z up, in cm"));
+  selectedLabel_ = new QLabel(this);
+  selectedLabel_->setObjectName(QStringLiteral("SelectedLabel"));
+  selectedLabel_->setToolTip(
+    QStringLiteral("The selected object; click again at the same place to select the next object there"));
+  hintLabel_ = new QLabel(this);
+  hintLabel_->setObjectName(QStringLiteral("HintLabel"));
+  hintLabel_->setToolTip(QStringLiteral("What to do next"));
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("StatusProgress"));
+  progressBar_->setToolTip(QStringLiteral("How far the calculation or painting has come"));
+  progressBar_->setMaximumWidth(160);
+  progressBar_->hide();
+  status->addWidget(selectedLabel_);
+  status->addWidget(hintLabel_, 1);
+  status->addPermanentWidget(progressBar_);
+  status->addPermanentWidget(pointerLabel_);
+}
+
+IProgress* TDuzEdo::Progress(IProgress* inner)
+{
+  progress_ = std::make_unique<StatusProgress>(*progressBar_, inner);
+  return progress_.get();
+}
+
+void TDuzEdo::Act(const std::function<void()>& action, const QString& step)
 {
   Guarded(action);
+  Settle(step);
+}
+
+void TDuzEdo::AfterChange(const QString& step) { Settle(step); }
+
+// Every change ends here: one undo step for it, the whole scene drawn afresh (no
+// half-erased outlines or stale display rays), and the title and status line.
+void TDuzEdo::Settle(const QString& step)
+{
+  if (view_) {
+    Guarded([&] { history_->Commit(step.isEmpty() ? QStringLiteral("Change") : step); });
+    try {
+      view_->Redraw();
+    } catch (...) {
+      // The action that failed has told the user already.
+    }
+  }
+  UpdateTitle();
+  UpdateStatus();
   image_->update();
+}
+
+void TDuzEdo::RedrawLater()
+{
+  if (redrawPending_)
+    return;
+  redrawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    redrawPending_ = false;
+    if (!view_)
+      return;
+    try {
+      view_->Redraw();
+    } catch (...) {
+      // Drawn as far as it goes; the error was told when it happened.
+    }
+    image_->update();
+  });
+}
+
+void TDuzEdo::ResetHistory()
+{
+  history_->Reset(view_.get());
+  UpdateTitle();
+}
+
+void TDuzEdo::UpdateTitle()
+{
+  const bool changed = view_ && !history_->Stack().isClean();
+  if (sceneFile_.isEmpty() && !changed) {
+    setWindowTitle(kTitle);
+  } else {
+    const QString name = sceneFile_.isEmpty() ? QStringLiteral("untitled") : QFileInfo(sceneFile_).fileName();
+    setWindowTitle(name + (changed ? QStringLiteral("*") : QString()) + QStringLiteral(" - ") + kTitle);
+  }
+  const QUndoStack& stack = history_->Stack();
+  Item("Undo1")->setText(stack.canUndo() ? QStringLiteral("Undo %1").arg(stack.undoText()) : QStringLiteral("Undo"));
+  Item("Redo1")->setText(stack.canRedo() ? QStringLiteral("Redo %1").arg(stack.redoText()) : QStringLiteral("Redo"));
+}
+
+void TDuzEdo::UpdateStatus()
+{
+  if (!view_) {
+    selectedLabel_->setText(QStringLiteral("No scene"));
+    hintLabel_->clear();
+    return;
+  }
+  selectedLabel_->setText(view_->Selected ? QStringLiteral("Selected: ") + ObjectName(*view_->Selected)
+                                          : QStringLiteral("Nothing selected"));
+  hintLabel_->setText(view_->First ? QString() : EmptySceneHint);
+}
+
+void TDuzEdo::ShowPointer(int x, int y)
+{
+  if (!view_)
+    return;
+  const tViewOpt& v = *view_->ViewOpt;
+  pointerLabel_->setText(QStringLiteral("y %1 cm, z %2 cm")
+                           .arg(QString::number(double(SceneY(v, x)), 'f', 2), QString::number(double(SceneZ(v, y)), 'f', 2)));
 }
 
 void TDuzEdo::test()
@@ -120,12 +376,45 @@ void TDuzEdo::test()
   canvas_.SetImage(&image_->Image());
   view_ = std::make_unique<tView>(&canvas_, 0.0L, 0.0L, kStartZoom, image_->Image().width(), image_->Image().height());
   view_->OnRedrawn = [this] { image_->update(); };
-  Act([this] { view_->Redraw(); });
+  Guarded([this] { view_->Redraw(); });
+  image_->update();
   canvas_.SetBrushStyle(TBrushStyle::Clear);
   image_->OnMouseDown = [this](int x, int y) { Act([&] { if (view_) view_->MouseDown(x, y); }); };
-  image_->OnMouseUp = [this](int x, int y) { Act([&] { if (view_) view_->MouseUp(x, y); }); };
-  image_->OnMouseMove = [this](int x, int y) { Act([&] { if (view_) view_->MouseMove(x, y); }); };
+  image_->OnMouseUp = [this](int x, int y) { Act([&] { if (view_) view_->MouseUp(x, y); }, QStringLiteral("Drag")); };
+  // A move shows the drag's preview on top of the scene: no full redraw after it.
+  image_->OnMouseMove = [this](int x, int y) {
+    Guarded([&] {
+      if (view_)
+        view_->MouseMove(x, y);
+    });
+    image_->update();
+    ShowPointer(x, y);
+  };
   image_->OnContextMenu = [this](QPoint at) { mainPop_->popup(at); };
+  image_->OnLeave = [this] { pointerLabel_->clear(); };
+  // The canvas follows the window; zoom and centre stay.
+  image_->OnResized = [this](int w, int h) {
+    if (!view_)
+      return;
+    view_->ViewOpt->Width = w;
+    view_->ViewOpt->Height = h;
+    Guarded([this] { view_->Redraw(); });
+  };
+  image_->OnWheel = [this](int x, int y, int steps) {
+    Guarded([&] {
+      if (view_)
+        ZoomAbout(*view_, x, y, std::pow(2.0L, Ext(steps) / 2));
+    });
+    image_->update();
+    ShowPointer(x, y);
+  };
+  image_->OnPan = [this](int dx, int dy) {
+    Guarded([&] {
+      if (view_)
+        PanBy(*view_, dx, dy);
+    });
+    image_->update();
+  };
 }
 
 // The windows that refer to the scene go before it.
@@ -141,39 +430,186 @@ void TDuzEdo::quir() { FreeScene(); }
 
 void TDuzEdo::closeEvent(QCloseEvent* event)
 {
+  bool may = true;
+  Guarded([&] { may = MayDiscardChanges(QStringLiteral("closing the program")); });
+  if (!may) {
+    event->ignore();
+    return;
+  }
   quir();
+  ResetHistory();
   event->accept();
   QCoreApplication::exit(0);
+}
+
+bool TDuzEdo::MayDiscardChanges(const QString& doing)
+{
+  if (!view_ || history_->Stack().isClean())
+    return true;
+  const QString question =
+    QStringLiteral("The scene has changes that are not saved. Save them before %1?").arg(doing);
+  switch (GetSceneDialogs().AskToSave(question)) {
+  case SaveAnswer::Save:
+    return SaveAs();
+  case SaveAnswer::Discard:
+    return true;
+  case SaveAnswer::Cancel:
+    break;
+  }
+  return false;
 }
 
 // Every window that refers to objects of the scene listens for their removal, so
 // the old scene may go; OpenScene touches nothing when the file is bad.
 void TDuzEdo::SzeneOeffnen1Click()
 {
-  if (!view_)
+  if (!view_ || !MayDiscardChanges(QStringLiteral("opening another scene")))
     return;
   QString name = sceneFile_;
   if (!GetSceneDialogs().OpenSceneFile(name))
     return;
-  OpenScene(*view_, name);
-  sceneFile_ = name;
+  OpenSceneFile(name);
 }
 
-void TDuzEdo::SzeneSpeichern1Click()
+void TDuzEdo::OpenSceneFile(const QString& name)
 {
   if (!view_)
     return;
+  try {
+    OpenScene(*view_, name);
+  } catch (...) {
+    // A recent scene that is gone leaves the list.
+    if (!QFileInfo::exists(name)) {
+      QStringList recent = RecentScenes();
+      recent.removeAll(name);
+      Settings().setValue(kRecentKey, recent);
+    }
+    throw;
+  }
+  sceneFile_ = name;
+  ZoomToFit(*view_);
+  history_->Commit(QStringLiteral("Open scene"));
+  history_->Stack().setClean();
+  AddRecent(name);
+}
+
+void TDuzEdo::SzeneSpeichern1Click() { SaveAs(); }
+
+bool TDuzEdo::SaveAs()
+{
+  if (!view_)
+    return false;
   QString name = sceneFile_;
   if (!GetSceneDialogs().SaveSceneFile(name))
-    return;
+    return false;
   SaveScene(*view_, name);
   sceneFile_ = name;
+  history_->Commit(QStringLiteral("Change"));
+  history_->Stack().setClean();
+  AddRecent(name);
+  return true;
 }
 
 void TDuzEdo::Ende1Click()
 {
+  if (!MayDiscardChanges(QStringLiteral("ending")))
+    return;
   FreeScene();
+  ResetHistory();
   QCoreApplication::exit(0);
+}
+
+QStringList TDuzEdo::RecentScenes() { return Settings().value(kRecentKey).toStringList(); }
+
+void TDuzEdo::ClearRecentScenes() { Settings().remove(kRecentKey); }
+
+void TDuzEdo::AddRecent(const QString& fileName)
+{
+  const QString name = QFileInfo(fileName).absoluteFilePath();
+  QStringList recent = RecentScenes();
+  recent.removeAll(name);
+  recent.prepend(name);
+  while (recent.size() > kMostRecent)
+    recent.removeLast();
+  Settings().setValue(kRecentKey, recent);
+  FillRecentMenu();
+}
+
+void TDuzEdo::FillRecentMenu()
+{
+  recentMenu_->clear();
+  const QStringList recent = RecentScenes();
+  for (const QString& name : recent) {
+    QAction* a = recentMenu_->addAction(QFileInfo(name).fileName());
+    a->setToolTip(name);
+    connect(a, &QAction::triggered, this, [this, name] {
+      Act([&] {
+        if (MayDiscardChanges(QStringLiteral("opening another scene")))
+          OpenSceneFile(name);
+      }, QStringLiteral("Open scene"));
+    });
+  }
+  recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+void TDuzEdo::TakeFile(const QString& fileName)
+{
+  if (!view_)
+    return;
+  if (IsSceneFile(fileName)) {
+    if (MayDiscardChanges(QStringLiteral("opening another scene")))
+      OpenSceneFile(fileName);
+    return;
+  }
+  // A picture: the anamorphosis's new picture, or the set-up dialog's choice.
+  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+    TBitmap picture;
+    picture.LoadFromFile(fileName);
+    a->SetPicture(picture);
+    a->PictureFile = fileName;
+    if (a->Camera)
+      a->Camera->Changed = true;
+    return;
+  }
+  if (!anaOpt_)
+    Anamorphose1Click();
+  anaOpt_->TakePicture(fileName);
+  anaOpt_->show();
+}
+
+void TDuzEdo::dragEnterEvent(QDragEnterEvent* event)
+{
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.front().isLocalFile())
+    event->acceptProposedAction();
+}
+
+void TDuzEdo::dropEvent(QDropEvent* event)
+{
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile())
+    return;
+  const QString name = urls.front().toLocalFile();
+  event->acceptProposedAction();
+  Act([&] { TakeFile(name); }, IsSceneFile(name) ? QStringLiteral("Open scene") : QStringLiteral("Replace picture"));
+}
+
+void TDuzEdo::Undo1Click()
+{
+  if (view_)
+    history_->Stack().undo();
+}
+
+void TDuzEdo::Redo1Click()
+{
+  if (view_)
+    history_->Stack().redo();
+}
+
+void TDuzEdo::ZoomFit1Click()
+{
+  if (view_)
+    ZoomToFit(*view_);
 }
 
 void TDuzEdo::Zylinder1Click()
@@ -218,6 +654,10 @@ void TDuzEdo::Anamorphose1Click()
     return;
   delete anaOpt_;
   anaOpt_ = new TAnaOpt(this, view_.get());
+  if (view_->Anamorph)
+    anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
+  // After the dialog's own OK: the new anamorphosis is one undo step.
+  connect(anaOpt_->Button1, &QPushButton::clicked, this, [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
   anaOpt_->show();
 }
 

@@ -4,6 +4,7 @@
 // drawing options window.
 
 #include "geometry/View.h"
+#include "platform/services.h"
 #include "ui/ImageView.h"
 
 #include <QMainWindow>
@@ -13,10 +14,16 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QProgressBar;
 class TAnaOpt;
 class TView3DWindow;
+class TSceneHistory;
 class TZeichnenOpt;
+
+// The hint the status line shows while the scene is empty.
+extern const QString EmptySceneHint;
 
 // The main window's open-picture filter ("Load new picture ...").
 extern const QString MainOpenPicFilter;
@@ -41,8 +48,38 @@ public:
   // fresh hidden one; "Calculat" and the start-up use it.
   TZeichnenOpt* NewZeichnenOpt();
 
-  // Runs a user action in the error guard and shows the canvas afterwards.
-  void Act(const std::function<void()>& action);
+  // Runs a user action in the error guard, records the change it made as one undo
+  // step named step, and redraws the whole scene afterwards.
+  void Act(const std::function<void()>& action, const QString& step = QString());
+  // After a change made elsewhere (a properties window's OK): record it and redraw.
+  void AfterChange(const QString& step);
+  // A full redraw once the present event is done (after a message box).
+  void RedrawLater();
+
+  TSceneHistory& History() const { return *history_; }
+  // The scene file last opened or saved; empty for a new scene.
+  const QString& SceneFile() const { return sceneFile_; }
+  // The status line's parts: pointer position, selected object, hint.
+  QLabel* PointerLabel() const { return pointerLabel_; }
+  QLabel* SelectedLabel() const { return selectedLabel_; }
+  QLabel* HintLabel() const { return hintLabel_; }
+  QMenu* RecentMenu() const { return recentMenu_; }
+
+  // Opens a scene file (asking first about unsaved changes) and frames it.
+  void OpenSceneFile(const QString& fileName);
+  // A dropped or given file: a scene is opened, a picture becomes the anamorphosis's picture.
+  void TakeFile(const QString& fileName);
+  // False when the user calls off; doing names the action ("opening another scene").
+  bool MayDiscardChanges(const QString& doing);
+
+  // The progress of long loops, shown in the status line too, with a busy cursor;
+  // inner (the "Calculate" window) is told as well.
+  IProgress* Progress(IProgress* inner);
+  QProgressBar* ProgressBar() const { return progressBar_; }
+
+  // The scene files opened or saved last, newest first (kept between runs).
+  static QStringList RecentScenes();
+  static void ClearRecentScenes();
 
   // The handlers of the menu tree.
   void SzeneOeffnen1Click();
@@ -64,17 +101,32 @@ public:
   void View3D1Click();
   void ZoomIn1Click();
   void Zoom1Click();
+  void ZoomFit1Click();
+  void Undo1Click();
+  void Redo1Click();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void test();  // the create event: makes the scene on the picture area
   void quir();  // the closing event: frees the scene
   void FreeScene();
   void CreateMenus();
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)());
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
+                   const QString& step = QString());
+  void CreateStatusLine();
   void SetZoom(Ext zoom);
+  void Settle(const QString& step);
+  void UpdateTitle();
+  void UpdateStatus();
+  void ShowPointer(int x, int y);
+  bool SaveAs();
+  void AddRecent(const QString& fileName);
+  void FillRecentMenu();
+  void ResetHistory();
 
   ImageView* image_;
   QMenu* mainPop_ = nullptr;
@@ -84,4 +136,12 @@ private:
   QPointer<TZeichnenOpt> zeichnenOpt_;
   QPointer<TView3DWindow> view3d_;
   QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
+  TSceneHistory* history_;
+  QLabel* pointerLabel_ = nullptr;
+  QLabel* selectedLabel_ = nullptr;
+  QLabel* hintLabel_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  std::unique_ptr<IProgress> progress_;
+  bool redrawPending_ = false;
 };

@@ -10,12 +10,20 @@
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
+// The wait cursor while a print is painted (the progress window shows how far).
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
 }  // namespace
@@ -93,6 +101,7 @@ void TZeichnenOpt::OKClick()
   // this window open with its values, as a refused resolution does.
   hide();
   try {
+    const BusyCursor busy;
     Painter = PaintPrint(*Anamorph, i, dpi);
   } catch (...) {
     show();
@@ -100,6 +109,9 @@ void TZeichnenOpt::OKClick()
   }
   Ausgabe = new TAusgabe(this, view_);
   Ausgabe->ShowPrint(*Painter);
+  // Placed once its size is known, so all of it is on the screen.
+  if (parentWidget())
+    Ausgabe->PlaceBeside(*parentWidget());
   GetServices().Messages->ShowMessage(SizeMessage(*Painter));
   Painter.reset();
 }

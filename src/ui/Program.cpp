@@ -17,15 +17,17 @@
 
 TProgram::TProgram(const ServiceReplacements& replace)
 {
-  InstallServices({replace.Messages ? replace.Messages : &messages_, replace.Dialogs ? replace.Dialogs : &dialogs_,
+  redrawing_.Inner = replace.Messages ? replace.Messages : &messages_;
+  InstallServices({&redrawing_, replace.Dialogs ? replace.Dialogs : &dialogs_,
                    replace.Clipboard ? replace.Clipboard : &clipboard_, nullptr});
   InstallSceneDialogs(replace.SceneDialogs);
   SetDefaultOpenFilter(MainOpenPicFilter);
   SetSaveFilter(AusgabeSavePicFilter);
-  // ApplyProperties draws on the main window's canvas: show it after every OK.
+  // ApplyProperties draws on the main window's canvas: after every OK the change is an
+  // undo step and the whole scene is drawn afresh.
   SetPropertiesWindowFactory(QtPropertiesWindowFactory([this] {
     if (duzEdo_)
-      duzEdo_->Image1()->update();
+      duzEdo_->AfterChange(QStringLiteral("Change properties"));
   }));
 
   duzEdo_ = std::make_unique<TDuzEdo>();
@@ -33,7 +35,8 @@ TProgram::TProgram(const ServiceReplacements& replace)
   Properties(KugelOptForm());
   Properties(EbenenOptForm());
   done_ = std::make_unique<TDone>();
-  InstallServices({GetServices().Messages, GetServices().Dialogs, GetServices().Clipboard, done_.get()});
+  InstallServices({GetServices().Messages, GetServices().Dialogs, GetServices().Clipboard,
+                   duzEdo_->Progress(done_.get())});
   Created(done_->objectName());
   ausgabe_ = std::make_unique<TAusgabe>();
   Created(ausgabe_->objectName());
@@ -59,6 +62,20 @@ TProgram::~TProgram()
   InstallSceneDialogs(nullptr);
   ausgabe_.reset();
   done_.reset();
+}
+
+void TProgram::RedrawingMessages::ShowMessage(const QString& text)
+{
+  Inner->ShowMessage(text);
+  if (program_.duzEdo_)
+    program_.duzEdo_->RedrawLater();
+}
+
+void TProgram::RedrawingMessages::ShowError(const QString& text)
+{
+  Inner->ShowError(text);
+  if (program_.duzEdo_)
+    program_.duzEdo_->RedrawLater();
 }
 
 void UseLocaleDecimalSeparator()

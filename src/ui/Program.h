@@ -39,7 +39,20 @@ private:
   void Created(const QString& name) { order_ << name; }
   void Properties(const FormSpec& spec);
 
+  // Every message and error box is followed by a full redraw of the side view.
+  class RedrawingMessages : public IMessages {
+  public:
+    explicit RedrawingMessages(TProgram& program) : program_(program) {}
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    IMessages* Inner = nullptr;
+
+  private:
+    TProgram& program_;
+  };
+
   TQtMessages messages_;
+  RedrawingMessages redrawing_{*this};
   TQtPictureDialogs dialogs_;
   TQtClipboard clipboard_;
   std::unique_ptr<TDuzEdo> duzEdo_;

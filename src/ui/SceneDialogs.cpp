@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 
 const QString SceneFileFilter = QStringLiteral("Catoptric scenes (*.json)");
 
@@ -25,6 +26,16 @@ bool RunDialog(QFileDialog::AcceptMode mode, const QString& caption, QString& fi
 }
 
 }  // namespace
+
+SaveAnswer TQtSceneDialogs::AskToSave(const QString& question)
+{
+  const auto button =
+    QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Unsaved changes"), question,
+                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  return button == QMessageBox::Save ? SaveAnswer::Save
+         : button == QMessageBox::Discard ? SaveAnswer::Discard
+                                          : SaveAnswer::Cancel;
+}
 
 bool TQtSceneDialogs::OpenSceneFile(QString& fileName)
 {

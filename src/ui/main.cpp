@@ -10,5 +10,9 @@ int main(int argc, char** argv)
   UseLocaleDecimalSeparator();
   TProgram program;
   program.DuzEdo().show();
+  // A scene file named on the command line is opened at once.
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1)
+    program.DuzEdo().Act([&] { program.DuzEdo().OpenSceneFile(args.at(1)); }, QStringLiteral("Open scene"));
   return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "objects_fixture.h"
 
 #include "platform/errors.h"
+#include "geometry/ShortestText.h"
 #include "platform/text.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ protected:
     TPropertiesWindow& window = PropertiesWindow(form);
     EXPECT_TRUE(window.Visible());
     for (const Edit& e : edits)
-      EXPECT_EQ(window.Text(QString::fromLatin1(e.Control)), FloatToStr(*e.Field)) << e.Control;
+      EXPECT_EQ(window.Text(QString::fromLatin1(e.Control)), ScalarToStr(*e.Field)) << e.Control;
     window.ClickOK();
     EXPECT_FALSE(window.Visible());
     for (std::size_t i = 0; i < edits.size(); ++i)

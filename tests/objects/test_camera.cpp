@@ -1,5 +1,6 @@
 #include "objects/camera.h"
 
+#include "geometry/ShortestText.h"
 #include "objects_fixture.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -228,8 +229,8 @@ TEST_F(CameraTest, PropertiesRoundTripIsExact)
   TPropertiesWindow& w = PropertiesWindow(KameraOptForm());
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.BoundTo(), &c);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.100000000000023"));
-  EXPECT_EQ(w.Text("YVal2"), FloatToStr(direction.y));
+  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1"));
+  EXPECT_EQ(w.Text("YVal2"), ScalarToStr(direction.y));
   EXPECT_EQ(w.Text("Typ"), QStringLiteral("Parallel"));
   w.ClickOK();
   EXPECT_FALSE(w.Visible());

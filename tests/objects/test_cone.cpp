@@ -173,9 +173,10 @@ TEST_F(Cone, DragsApplyOnRelease)
     Ext Radius, Height;
   } cases[] = {
     {"radius", 246, 193, 276, 150, Vec(4, 0, 0), 2.5L, 1},
-    {"radius left of the base centre", 246, 193, 196, 150, Vec(4, 0, 0), -1.5L, 1},
+    {"radius left of the base centre: kept", 246, 193, 196, 150, Vec(4, 0, 0), 1, 1},
     {"apex", 226, 173, 300, 143, Vec(4, 0, 0), 1, 2.5L},
-    {"apex below the base", 226, 173, 226, 213, Vec(4, 0, 0), 1, -1},
+    {"apex below the base: kept", 226, 173, 226, 213, Vec(4, 0, 0), 1, 1},
+    {"apex onto the base: kept", 226, 173, 226, 193, Vec(4, 0, 0), 1, 1},
     {"base centre", 226, 193, 246, 173, Vec(4, 1, 1), 1, 1},
   };
   for (const Case& c : cases) {

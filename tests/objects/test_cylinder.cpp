@@ -195,7 +195,9 @@ TEST_F(Cylinder, DragsApplyOnRelease)
     tVector Center;
     Ext Radius;
   } cases[] = {
-    {"radius left of the centre", 246, 193, 186, 150, Vec(4, 0, 0), -2},
+    {"radius left of the centre: kept", 246, 193, 186, 150, Vec(4, 0, 0), 1},
+    {"radius onto the centre: kept", 246, 193, 226, 150, Vec(4, 0, 0), 1},
+    {"radius to 2", 246, 193, 266, 150, Vec(4, 0, 0), 2},
     {"centre", 226, 193, 246, 173, Vec(4, 1, 1), 1},
   };
   for (const Case& c : cases) {

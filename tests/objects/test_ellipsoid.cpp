@@ -158,7 +158,8 @@ TEST_F(Ellipsoid, DragsApplyOnRelease)
     Ext RadiusY, RadiusZ;
   } cases[] = {
     {"top handle to z = 3", 226, 173, 300, 133, Vec(4, 0, 0), 2, 3},
-    {"top handle below the centre", 226, 173, 226, 203, Vec(4, 0, 0), 2, -0.5L},
+    {"top handle below the centre: kept", 226, 173, 226, 203, Vec(4, 0, 0), 2, 1},
+    {"right handle left of the centre: kept", 266, 193, 200, 100, Vec(4, 0, 0), 2, 1},
     {"right handle", 266, 193, 276, 100, Vec(4, 0, 0), 2.5L, 1},
     {"centre", 226, 193, 246, 173, Vec(4, 1, 1), 2, 1},
   };

@@ -1,5 +1,6 @@
 #include "objects/plane.h"
 
+#include "geometry/ShortestText.h"
 #include "objects_fixture.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -107,6 +108,37 @@ TEST_F(PlaneTest, TraceLineAcrossTheCanvas)
       EXPECT_EQ(BlackCount(), c.count);
     }
   }
+}
+
+TEST_F(PlaneTest, LineFollowsAPannedViewLikeItsHandles)
+{
+  // The view centred on (y 2, z 1): the plane through it runs through the middle,
+  // and every line passes the handle drawn on its reference point.
+  View.CenterY = 2.0L;
+  View.CenterZ = 1.0L;
+  struct Case {
+    const char* name;
+    tVector ref, normal;
+  } cases[] = {
+    {"flat through the centre", Vec(0, 2, 1), ZVec},
+    {"flat elsewhere", Vec(0, -3, -1.5L), ZVec},
+    {"steep", Vec(0, 4, 0), YVec},
+    {"slanted", Vec(0, -1, 2), Vec(0, -0.6L, 0.8L)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Blank();
+    tPlane p(c.ref, c.normal);
+    Placed(p).Draw();
+    const int x = ScreenX(View, c.ref.y);
+    const int y = ScreenY(View, c.ref.z);
+    EXPECT_TRUE(Black(x, y) || Black(x, y - 1) || Black(x, y + 1)) << x << ", " << y;
+    EXPECT_TRUE(p.HitTest(x, y));
+  }
+  Blank();
+  tPlane middle(Vec(0, 2, 1), ZVec);
+  Placed(middle).Draw();
+  EXPECT_TRUE(Black(0, 193) && Black(452, 193));
 }
 
 TEST_F(PlaneTest, FarPlaneDrawsWithoutError)
@@ -247,8 +279,8 @@ TEST_F(PlaneTest, PropertiesRoundTrip)
   TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.BoundTo(), &p);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.100000000000023"));
-  EXPECT_EQ(w.Text("ZVal2"), FloatToStr(n.z));
+  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1"));
+  EXPECT_EQ(w.Text("ZVal2"), ScalarToStr(n.z));
   w.ClickOK();
   EXPECT_FALSE(w.Visible());
   EXPECT_TRUE(Same(p.RefPoint, Vec(0.1L, -1.0L / 3, 1e-7L)));

@@ -1,5 +1,6 @@
 #include "objects/sphere.h"
 
+#include "geometry/ShortestText.h"
 #include "objects_fixture.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -167,7 +168,7 @@ TEST_F(SphereTest, ReleaseAppliesTheDrag)
   } cases[] = {
     {"centre moves in y and z only", 226, 193, 246, 173, Vec(4, 1, 1), 1},
     {"radius follows the height only", 226, 173, 300, 153, Vec(4, 0, 0), 2},
-    {"radius released below the centre", 226, 173, 226, 203, Vec(4, 0, 0), -0.5L},
+    {"radius released below the centre: kept", 226, 173, 226, 203, Vec(4, 0, 0), 1},
     {"release without a drag", 10, 10, 300, 300, Vec(4, 0, 0), 1},
   };
   for (const Case& c : cases) {
@@ -181,17 +182,37 @@ TEST_F(SphereTest, ReleaseAppliesTheDrag)
   }
 }
 
-TEST_F(SphereTest, NegativeRadiusDrawsHalfSizeAndCannotBePicked)
+TEST_F(SphereTest, DragThroughTheCentreKeepsTheRadiusAndThePick)
 {
-  tSphere s(NullVec, 1);
-  Placed(s).MouseAction(226, 173, 0);
-  s.MouseAction(226, 203, 1);  // 10 px below the centre
-  ASSERT_EQ(Ext(s.Radius), -0.5L);
-  for (int x = 200; x < 250; ++x)
-    for (int y = 170; y < 220; ++y)
-      ASSERT_FALSE(s.HitTest(x, y)) << x << ", " << y;
-  s.Draw();
-  EXPECT_EQ(BlackBox(), (Box{216, 183, 235, 202}));
+  // A radius of 0 or less leaves a sphere no click can reach: the drag keeps the old one.
+  for (const int releaseY : {203, 193}) {  // 10 px below the centre, and on it
+    SCOPED_TRACE(releaseY);
+    tSphere s(NullVec, 1);
+    Placed(s).MouseAction(226, 173, 0);
+    EXPECT_FALSE(s.MouseAction(226, releaseY, 1));
+    EXPECT_EQ(Ext(s.Radius), 1.0L);
+    EXPECT_TRUE(s.HitTest(226, 193));
+  }
+}
+
+TEST_F(SphereTest, TypedRadiusOfZeroOrLessIsRefusedNamingTheField)
+{
+  for (const char* typed : {"0", "-1", " -0.5 ", "1e-60"}) {
+    SCOPED_TRACE(typed);
+    tSphere s(NullVec, 1);
+    Placed(s).ShowProperties();
+    TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
+    w.SetText("RadVal", typed);
+    try {
+      w.ClickOK();
+      ADD_FAILURE() << "accepted";
+    } catch (const EUserError& e) {
+      EXPECT_TRUE(e.Message.contains(QStringLiteral("radius"))) << e.what();
+      EXPECT_TRUE(e.Message.contains(QString::fromLatin1(typed).trimmed())) << e.what();
+    }
+    EXPECT_EQ(Ext(s.Radius), 1.0L);
+    EXPECT_TRUE(w.Visible()) << "the window stays open for a better value";
+  }
 }
 
 TEST_F(SphereTest, MovePreviewsWithoutKeepingAnything)
@@ -229,8 +250,9 @@ TEST_F(SphereTest, PropertiesRoundTripIsExact)
   TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.BoundTo(), &s);
-  EXPECT_EQ(w.Text("XVal"), FloatToStr(center.x));
-  EXPECT_EQ(w.Text("RadVal"), QStringLiteral("0.100000000000023"));
+  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1")) << "the shortest text that reads back";
+  EXPECT_EQ(w.Text("YVal"), ScalarToStr(center.y));
+  EXPECT_EQ(w.Text("RadVal"), QStringLiteral("0.1"));
   w.ClickOK();
   EXPECT_FALSE(w.Visible());
   EXPECT_TRUE(Same(s.Center, center));

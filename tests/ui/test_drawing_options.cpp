@@ -141,8 +141,9 @@ TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
   const QString saved = dir.filePath("big");
   dialogs.Save.push_back(saved);
   out->Speichern1->trigger();
+  EXPECT_FALSE(QFile::exists(saved));
   TBitmap reloaded;
-  reloaded.LoadFromFile(saved);
+  reloaded.LoadFromFile(saved + ".bmp");  // a name without extension gets .bmp
   EXPECT_EQ(reloaded.Image(), out->Picture().Image());
 }
 

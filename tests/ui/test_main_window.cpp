@@ -47,7 +47,11 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
     {"MainMenu1", "Datei1", "File "},
     {"Datei1", "SzeneOeffnen1", "Open scene ..."},
     {"Datei1", "SzeneSpeichern1", "Save scene ..."},
+    {"Datei1", "RecentScenes1", "Recent scenes"},
     {"Datei1", "Ende1", "End "},
+    {"MainMenu1", "Edit1", "Edit"},
+    {"Edit1", "Undo1", "Undo"},
+    {"Edit1", "Redo1", "Redo"},
     {"MainMenu1", "Erzeugen1", "Create  "},
     {"Erzeugen1", "Zylinder1", "Cylinder"},
     {"Erzeugen1", "Kegel1", "Cone "},
@@ -69,6 +73,7 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
     {"Anamorphose3", "NeuesBildeinfgen1", "Insert new picture "},
     {"MainPop", "ZoomIn1", "Zoom+"},
     {"MainPop", "Zoom1", "Zoom-"},
+    {"MainPop", "ZoomFit1", "Zoom to fit"},
   };
   // The items of every menu, in order, by component name.
   const auto itemsOf = [&](const QString& menu) {

@@ -142,13 +142,13 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
     EXPECT_TRUE(size.endsWith(" cm")) << size.toStdString();
     EXPECT_FALSE(size.contains(u'\n'));
 
-    // Saved under the name as typed, without extension, as bitmap data.
+    // A name typed without extension is saved as a bitmap with ".bmp" added.
     const QString saved = dir.filePath(QStringLiteral("print%1").arg(i));
     dialogs.Save.push_back(saved);
     output->Speichern1->trigger();
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     TBitmap reloaded;
-    reloaded.LoadFromFile(saved);
+    reloaded.LoadFromFile(saved + QStringLiteral(".bmp"));
     ASSERT_EQ(reloaded.Width(), print.Width());
     ASSERT_EQ(reloaded.Height(), print.Height());
     for (int y = 0; y < print.Height(); y += 7)

@@ -116,16 +116,32 @@ TEST_F(UiTest, ChoiceButtonsWithNothingSelectedDoNothing)
   EXPECT_EQ(d.PaperObj, nullptr);
 }
 
-TEST_F(UiTest, PictureNameKeepsThirtyCharacters)
+TEST_F(UiTest, PictureNameKeepsTheWholePathAndIsShownAtOnce)
 {
+  const Scene s = AddScene();
+  // A real path, far longer than 30 characters.
+  QDir(dir.path()).mkpath(QStringLiteral("Pictures/holidays/a long folder name"));
+  const QString name = WritePicture(QStringLiteral("Pictures/holidays/a long folder name/picture.bmp"), 8, 6);
+  ASSERT_GT(name.size(), 40);
   TAnaOpt& d = OpenSetup();
-  const QString name = QStringLiteral("/a/folder/with/a/long/name/picture.bmp");
+  EXPECT_EQ(d.PicLabel->text(), "No picture chosen");
   dialogs.Open.push_back(name);
   QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-  EXPECT_EQ(d.PicName, name.left(30));
-  EXPECT_EQ(d.PicName.size(), 30);
+  EXPECT_EQ(d.PicName, name);
+  EXPECT_EQ(d.PicLabel->text(), "picture.bmp");
+  EXPECT_EQ(d.PicLabel->toolTip(), name);
+  ASSERT_FALSE(d.PicThumb->pixmap().isNull()) << "a small picture of it";
+  EXPECT_LE(d.PicThumb->pixmap().width(), 48);
   QTest::mouseClick(d.LoadPic, Qt::LeftButton);  // cancelled
-  EXPECT_EQ(d.PicName, name.left(30));
+  EXPECT_EQ(d.PicName, name);
+  // And OK opens it under its whole name.
+  Choose(s.camera, d.Kamera);
+  Choose(s.sphere, d.Spiegel);
+  Choose(s.plane, d.Papier);
+  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  ASSERT_NE(View().Anamorph, nullptr);
+  EXPECT_EQ(static_cast<tAnamorph*>(View().Anamorph)->PictureFile, name);
 }
 
 TEST_F(UiTest, InsertPictureNeedsABitmapOnTheClipboard)
@@ -181,6 +197,8 @@ TEST_F(UiTest, KindAndIndexReachTheAnamorphosis)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetDecimalSeparator(c.separator);
+    // The dialog shows an anamorphosis that exists: each case starts from a fresh one.
+    Trigger("Anamorphose2");
     TAnaOpt& d = OpenSetup();
     EXPECT_EQ(d.IoRVal->text(), QStringLiteral("1") + c.separator + QStringLiteral("33"));
     Choose(s.camera, d.Kamera);

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
@@ -46,8 +47,20 @@ public:
 
 // Answers the picture and scene dialogs with queued names; an empty queue cancels.
 // The scene dialogs record the name they were started from.
+// "Save the changes first?" is answered from a queue, and Discard when it is empty.
 class ScriptedDialogs : public IPictureDialogs, public ISceneDialogs {
 public:
+  SaveAnswer AskToSave(const QString& question) override
+  {
+    Questions << question;
+    if (Answers.empty())
+      return SaveAnswer::Discard;
+    const SaveAnswer a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  std::deque<SaveAnswer> Answers;
+  QStringList Questions;
   bool OpenPicture(QString& fileName) override { return Next(Open, fileName); }
   bool SavePicture(QString& fileName) override { return Next(Save, fileName); }
   bool OpenSceneFile(QString& fileName) override
@@ -106,6 +119,9 @@ protected:
   {
     QuietOffscreenWarnings();
     SetDecimalSeparator(QLatin1Char('.'));
+    // Recent scenes go to a test settings place, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    TDuzEdo::ClearRecentScenes();
     ASSERT_TRUE(dir.isValid());
     program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
     Main().show();
