@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -98,6 +99,17 @@ void SaveBytesSafely(const QString& fileName, const QByteArray& data)
 
 void SaveImageSafely(const QString& fileName, const QImage& image, const char* format)
 {
+  if (QByteArray(format).compare("PNG", Qt::CaseInsensitive) == 0) {
+    // Qt's PNG writer leaks its row buffer when a write fails: compress in memory first.
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+      throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, writer.errorString()));
+    SaveBytesSafely(fileName, data);
+    return;
+  }
   SaveSafely(fileName, [&](QIODevice& out, QString& error) {
     QImageWriter writer(&out, format);
     if (writer.write(image))
