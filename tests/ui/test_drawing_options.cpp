@@ -108,7 +108,9 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(out->Speichern1->text(), "Save     ");
   EXPECT_EQ(out->Kopieren->text(), "Copy    ");
   EXPECT_EQ(out->Augenblick1->text(), "Eye view");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
+  EXPECT_EQ(out->View3D1->text(), "3-D view");
+  EXPECT_EQ(out->menuBar()->actions(),
+            (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1, out->View3D1}));
 }
 
 TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
