@@ -39,8 +39,6 @@ public:
   QMenu* MainPop() const { return mainPop_; }
   TAnaOpt* AnaOpt() const;
   TZeichnenOpt* ZeichnenOpt() const;
-  // The scene file last opened or saved; empty before.
-  const QString& SceneFile() const { return sceneFile_; }
   // A menu item by its component name ("Kugel1", "ZoomIn1", ...).
   QAction* Item(const char* name) const;
 

@@ -417,7 +417,7 @@ void TView3DWindow::Interacted()
 bool TView3DWindow::Idle() const
 {
   std::lock_guard<std::mutex> lock(mutex_);
-  return !busy_ && !hasJob_ && !settle_->isActive();
+  return !busy_ && !hasJob_ && !settle_->isActive() && shown_ == generation_;
 }
 
 void TView3DWindow::Request(bool full)

@@ -109,6 +109,8 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(out->Kopieren->text(), "Copy    ");
   EXPECT_EQ(out->Augenblick1->text(), "Eye view");
   EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
+  EXPECT_EQ(out->View3D1->text(), "3-D view");
+  EXPECT_TRUE(out->menuBar()->actions().contains(out->View3D1));
 }
 
 TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)

@@ -71,6 +71,8 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
     {"Anamorphose3", "N3", ""},
     {"Anamorphose3", "NeuesBildladen1", "Load new picture ..."},
     {"Anamorphose3", "NeuesBildeinfgen1", "Insert new picture "},
+    {"Anamorphose3", "N4", ""},
+    {"Anamorphose3", "View3D1", "3-D view"},
     {"MainPop", "ZoomIn1", "Zoom+"},
     {"MainPop", "Zoom1", "Zoom-"},
     {"MainPop", "ZoomFit1", "Zoom to fit"},
