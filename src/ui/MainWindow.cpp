@@ -141,6 +141,8 @@ TDuzEdo::TDuzEdo(QWidget* parent)
 
 TDuzEdo::~TDuzEdo()
 {
+  // The history goes with the window's children, after this part of the window: it must not call back.
+  history_->Stack().disconnect(this);
   FreeScene();
   progress_.reset();
 }
