@@ -78,6 +78,14 @@ void TProgram::RedrawingMessages::ShowError(const QString& text)
     program_.duzEdo_->RedrawLater();
 }
 
+bool TProgram::RedrawingMessages::Confirm(const QString& text)
+{
+  const bool yes = Inner->Confirm(text);
+  if (program_.duzEdo_)
+    program_.duzEdo_->RedrawLater();
+  return yes;
+}
+
 void UseLocaleDecimalSeparator()
 {
   const QString point = QLocale().decimalPoint();

@@ -45,6 +45,7 @@ private:
     explicit RedrawingMessages(TProgram& program) : program_(program) {}
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    bool Confirm(const QString& text) override;
     IMessages* Inner = nullptr;
 
   private:
