@@ -152,8 +152,8 @@ TEST_P(ParallelPaint, SamePrintOnAnyNumberOfThreads)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPainter, ParallelPaint, testing::Values(0, 1, 2), [](const auto& info) {
-  return std::string(info.param == 0 ? "Plasma" : info.param == 1 ? "Rectangle" : "Dot");
+INSTANTIATE_TEST_SUITE_P(EveryPainter, ParallelPaint, testing::Values(0, 1, 2, 3), [](const auto& info) {
+  return std::string(info.param == 0 ? "Plasma" : info.param == 1 ? "Rectangle" : info.param == 2 ? "Dot" : "Fine");
 });
 
 // Records the progress protocol.
