@@ -119,8 +119,7 @@ protected:
   {
     QuietOffscreenWarnings();
     SetDecimalSeparator(QLatin1Char('.'));
-    // Recent scenes go to a test settings place, never the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    // Recent scenes go to this test program's own settings folder (see test_main), never the user's.
     TDuzEdo::ClearRecentScenes();
     ASSERT_TRUE(dir.isValid());
     program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
