@@ -309,13 +309,17 @@ void tAnamorph::Calculate()
     FitPixelSize();
     // Each column of corner points is traced by one worker with its own bodies.
     tWorkerTracers tracers(*this, ParallelThreads(W + 1));
-    std::vector<tRay> rays(std::size_t(tracers.Count()), tRay{});  // one per worker, reused in place
+    // One ray per worker, reused in place, each on cache lines of its own.
+    struct alignas(64) WorkerRay {
+      tRay ray{};
+    };
+    std::vector<WorkerRay> rays(std::size_t(tracers.Count()));
     ParallelProgress progress(scope);
     ParallelFor(
       W + 1,
       [&](int x, int worker) {
         tAnaTracer& tracer = tracers[worker];
-        tRay& Ray = rays[std::size_t(worker)];
+        tRay& Ray = rays[std::size_t(worker)].ray;
         for (int y = 0; y <= H; ++y) {
           const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
           const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;

@@ -107,7 +107,7 @@ void ParallelFor(int count, const std::function<void(int index, int worker)>& bo
   }
 
   // Small chunks keep the threads evenly busy; each worker's indices still rise.
-  const int chunk = std::max(1, count / (threads * 16));
+  const int chunk = std::max(1, count / (threads * 64));
   std::atomic<int> next{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
