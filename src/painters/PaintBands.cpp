@@ -10,6 +10,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -45,6 +46,27 @@ tPainter::tCornerPixels tPainter::PlaceCorners() const
       if (!corners.Near[i])
         corners.Pixel[i] = CornerPixel(x, y);
     }
+  });
+  corners.ColumnTop.assign(std::size_t(std::max(W, 0)), INT_MAX);
+  corners.ColumnBottom.assign(std::size_t(std::max(W, 0)), INT_MIN);
+  ParallelFor(W, [&](int x, int) {
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int y = 0; y < H && top != INT_MIN; ++y) {
+      if (!CellMapped(x, y))
+        continue;
+      for (const std::size_t i : {corners.Index(x, y), corners.Index(x, y + 1), corners.Index(x + 1, y + 1),
+                                  corners.Index(x + 1, y)}) {
+        if (!corners.Near[i]) {
+          top = INT_MIN;
+          bottom = INT_MAX;
+          break;
+        }
+        top = std::min(top, corners.Pixel[i].y);
+        bottom = std::max(bottom, corners.Pixel[i].y);
+      }
+    }
+    corners.ColumnTop[std::size_t(x)] = top;
+    corners.ColumnBottom[std::size_t(x)] = bottom;
   });
   return corners;
 }

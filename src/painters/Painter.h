@@ -87,6 +87,9 @@ protected:
     std::vector<TPoint> Pixel;
     std::vector<char> Near;
     int Rows = 0;  // H + 1
+    // The rows column x's mapped cells may touch (all rows when one is far): a band
+    // that misses them skips the column at once.
+    std::vector<int> ColumnTop, ColumnBottom;
     std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(Rows) + std::size_t(y); }
   };
   tCornerPixels PlaceCorners() const;

@@ -121,6 +121,10 @@ void tRectPainter::PaintParallel(ProgressScope& progress)
   PaintInBands(progress, [&](tPrintBand& band) {
     TCanvas& canvas = band.BandCanvas();
     for (int x = 0; x <= W - 1; ++x) {
+      if (!band.Touches(corners.ColumnTop[std::size_t(x)], corners.ColumnBottom[std::size_t(x)])) {
+        band.Step();
+        continue;
+      }
       for (int y = 0; y <= H - 1; ++y) {
         if (!CellMapped(x, y))
           continue;
