@@ -56,6 +56,11 @@ void tPlasmaPainter::PaintParallel(ProgressScope& progress)
   const tCornerPixels corners = PlaceCorners();
   PaintInBands(progress, [&](tPrintBand& band) {
     for (int x = 0; x <= W - 2; ++x) {
+      // The column's extent covers every cell painted here (its rows are a subset).
+      if (!band.Touches(corners.ColumnTop[std::size_t(x)], corners.ColumnBottom[std::size_t(x)])) {
+        band.Step();
+        continue;
+      }
       for (int y = 0; y <= H - 2; ++y) {
         if (!CellMapped(x, y))
           continue;
