@@ -2,11 +2,11 @@
 // one core. Items are print pixels. peak_MB is the process's peak after the case
 // (meaningful with --benchmark_filter choosing one case per run).
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "painters/FinePainter.h"
 #include "painters/Painter.h"
-#include "scene/SceneFile.h"
+#include "app/SceneFile.h"
 
 #include <benchmark/benchmark.h>
 

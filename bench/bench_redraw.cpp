@@ -2,8 +2,8 @@
 // selected, so a scene of 20 objects with an anamorphosis must redraw in well
 // under 5 ms.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/Ellips.h"
 #include "objects/camera.h"
 #include "objects/cone.h"

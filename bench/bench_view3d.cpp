@@ -1,7 +1,7 @@
-#include "geometry/View.h"
-#include "scene/Render.h"
-#include "scene/SceneFile.h"
-#include "scene/View3D.h"
+#include "scene/View.h"
+#include "app/Render.h"
+#include "app/SceneFile.h"
+#include "app/View3D.h"
 
 #include <benchmark/benchmark.h>
 

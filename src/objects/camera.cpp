@@ -1,7 +1,7 @@
 #include "objects/camera.h"
 
 #include "objects/editing.h"
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The camera: eye point and picture frame that the anamorphosis is seen from.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tcamera : public tRayObject {
 public:

@@ -1,7 +1,7 @@
 #include "objects/plane.h"
 
 #include "objects/editing.h"
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 #include <algorithm>
 #include <cmath>

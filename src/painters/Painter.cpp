@@ -1,12 +1,12 @@
 #include "painters/Painter.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "painters/DotPainter.h"
 #include "painters/FinePainter.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <cmath>

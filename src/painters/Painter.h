@@ -4,8 +4,8 @@
 // Bitmap x grows with paper u, bitmap y grows as paper v falls: column 0 lies at
 // u = MinU, row 0 at v = MaxV.
 
-#include "geometry/vecmath.h"
-#include "platform/bitmap.h"
+#include "geometry/VecMath.h"
+#include "platform/Bitmap.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "ui/AnaOpt.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
 #include "objects/camera.h"
-#include "platform/services.h"
-#include "platform/text.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 #include "ui/QtServices.h"

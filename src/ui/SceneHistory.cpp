@@ -1,7 +1,7 @@
 #include "ui/SceneHistory.h"
 
-#include "anamorphosis/calcana.h"
-#include "scene/SceneFile.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "app/SceneFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // Fakes of the desktop services, picture files and scene parts shared by the
 // anamorphosis tests.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "platform/errors.h"
-#include "platform/services.h"
+#include "platform/Errors.h"
+#include "platform/Services.h"
 
 #include <QImage>
 #include <QStringList>

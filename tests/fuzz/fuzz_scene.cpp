@@ -1,10 +1,10 @@
 // libFuzzer harness: any bytes as a scene file. It may be refused with an error;
 // it must never crash, hang or leak. Accepted scenes are calculated and written back.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
-#include "platform/errors.h"
-#include "scene/SceneFile.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
+#include "platform/Errors.h"
+#include "app/SceneFile.h"
 
 #include <QGuiApplication>
 #include <QImage>

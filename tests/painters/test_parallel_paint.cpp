@@ -5,13 +5,13 @@
 #include "handmade.h"
 #include "support/threads.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "painters/Painter.h"
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <gtest/gtest.h>
 

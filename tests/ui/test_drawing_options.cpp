@@ -1,7 +1,7 @@
 // The drawing options window "DrawOpt    " and the output window "Output ".
 
 #include "painters/Painter.h"
-#include "scene/Render.h"
+#include "app/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"
 #include "ui_support.h"

@@ -2,10 +2,10 @@
 // What the desktop tests share: fakes for the blocking boxes and dialogs, a
 // started program, and menu and mouse helpers.
 
-#include "anamorphosis/calcana.h"
-#include "platform/bitmap.h"
-#include "platform/services.h"
-#include "platform/text.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "platform/Bitmap.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
 #include "ui/MainWindow.h"
 #include "objects/camera.h"
 #include "objects/plane.h"
