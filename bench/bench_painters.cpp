@@ -3,6 +3,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 
 #include "bench_threads.h"
 

@@ -40,12 +40,12 @@ QSize MappingGrid(int width, int height, int limit)
 
 tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
                      Scalar RefractIndex)
-  : tAnaTracer(Camera, Mirror, Paper, AnaType, RefractIndex), Picture(new TBitmap(Picture))
+  : tAnaTracer(Camera, Mirror, Paper, AnaType, RefractIndex), Picture(std::make_unique<TBitmap>(Picture))
 {
   Kind = okAnamorph;
 }
 
-tAnamorph::~tAnamorph() { delete Picture; }
+tAnamorph::~tAnamorph() = default;
 
 void tAnamorph::CheckPictureSize(const TBitmap& picture)
 {
@@ -67,8 +67,8 @@ void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
                        .arg(picture.Image().height()));
 }
 
-tAnamorph* tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
-                             int AnaType, Scalar RefractIndex)
+std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                             const QString& PictureName, int AnaType, Scalar RefractIndex)
 {
   if (!Camera || Camera->Kind != okCamera)
     return nullptr;
@@ -93,7 +93,7 @@ tAnamorph* tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject*
     ana->PictureFile = PictureName;
   ana->FitPixelSize();
   ana->Camera->HalfHeight = Ext(ana->Picture->Height()) * ana->PixelSize * 0.5L;
-  return ana.release();
+  return ana;
 }
 
 bool tAnamorph::Uses(const tRayObject* other) const
@@ -234,12 +234,12 @@ tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray, Mark mark)
   if (Mirror->Intersect(Ray) <= 0)
     return MirrorPass::Missed;
   switch (AnaType) {
-  case 1:  // reflection
+  case atReflection:
     mark(Mirror->HitPoint);
     Reflect(Ray.Dir, Mirror->Normal, Ray);
     Ray.Origin = Mirror->HitPoint;
     return MirrorPass::Through;
-  case 0:  // refraction: in at the entry point, out at the exit point
+  case atRefraction:  // in at the entry point, out at the exit point
     mark(Mirror->HitPoint);
     // A plane is a thin sheet: the ray passes it undeflected.
     if (Mirror->Kind == okPlane) {
@@ -348,7 +348,7 @@ void tAnamorph::Draw()
   if (Camera->Changed || Paper->Changed || (Mirror && Mirror->Changed))
     Calculated = false;
   // Deflected by neither reflection nor refraction: nothing to show.
-  if (Mirror && AnaType != 0 && AnaType != 1)
+  if (Mirror && AnaType != atRefraction && AnaType != atReflection)
     return;
 
   // A fit that fails while the user drags is shown in the view, not in a box at every
@@ -446,7 +446,8 @@ tWorkerTracers::tWorkerTracers(tAnamorph& anamorph, int threads)
   const tAnaTracer& whole = anamorph;
   // A projection other than 0 or 1 leaves each ray as the corner point before left it:
   // only one worker in the original order gives the same mapping.
-  const bool ordered = anamorph.Camera && anamorph.Camera->Projection != 0 && anamorph.Camera->Projection != 1;
+  const bool ordered = anamorph.Camera && anamorph.Camera->Projection != prPerspective &&
+                       anamorph.Camera->Projection != prParallel;
   if (threads > 1 && !ordered) {
     for (int w = 0; w < threads; ++w) {
       tAnaTracer tracer = whole;

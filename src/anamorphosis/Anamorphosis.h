@@ -13,6 +13,14 @@
 
 class tcamera;
 
+// AnaType values: the set-up dialog's item indexes and the stored integers. Any
+// other value, like atStraight, lets the rays pass the mirror undeflected.
+enum AnaTypeCode : int {
+  atRefraction = 0,  // through the mirror body
+  atReflection = 1,  // off the mirror's surface
+  atStraight = 2,    // the dialog's empty third item
+};
+
 // The largest picture the mapping holds, per direction.
 constexpr int MaxPictureSize = 1000;
 constexpr int MapPoints = MaxPictureSize + 1;  // corner points per direction
@@ -68,7 +76,7 @@ public:
   // going on toward the paper; without a mirror the ray is Missed.
   MirrorPass PassMirror(tRay& Ray);
 
-  int AnaType = 1;
+  int AnaType = atReflection;
   tcamera* Camera = nullptr;       // not owned
   tRayObject* Mirror = nullptr;    // not owned, may be null
   tRayObject* Paper = nullptr;     // not owned
@@ -92,8 +100,8 @@ public:
   // The full creation: picture from the file or the clipboard, size checked,
   // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
   // raises an error (and makes nothing) when the picture or the fit fails.
-  static tAnamorph* Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
-                           int AnaType, Scalar RefractIndex);
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
+                                           int AnaType, Scalar RefractIndex);
 
   void Draw() override;
   void DrawHandles() override {}
@@ -117,7 +125,7 @@ public:
   static void CheckPictureSize(const TBitmap& picture);
 
   bool Calculated = false;
-  TBitmap* Picture = nullptr;      // owned; the picture on the mapping's grid
+  std::unique_ptr<TBitmap> Picture;  // the picture on the mapping's grid, never null
   // The picture as loaded, when it is larger than the grid; null otherwise.
   std::unique_ptr<TBitmap> FullPicture;
   // Where the picture came from: its file as chosen, or empty for the clipboard

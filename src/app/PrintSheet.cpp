@@ -7,8 +7,7 @@
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "painters/DotPainter.h"
-#include "painters/RectPainter.h"
+#include "painters/PainterTable.h"
 
 #include <QFileInfo>
 #include <QTransform>
@@ -330,11 +329,4 @@ PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, 
   return sheet;
 }
 
-QString PainterNameOf(const tPainter& painter)
-{
-  if (dynamic_cast<const tRectPainter*>(&painter))
-    return QStringLiteral("rect");
-  if (dynamic_cast<const tDotPainter*>(&painter))
-    return QStringLiteral("point");
-  return QStringLiteral("plasma");
-}
+QString PainterNameOf(const tPainter& painter) { return QLatin1String(PainterKindOf(painter).Name); }

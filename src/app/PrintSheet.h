@@ -79,5 +79,5 @@ constexpr double TouchToleranceCm = 0.05;
 PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, tAnamorph* anamorph,
                           const SheetInfo& info);
 
-// The painter's name as the command line takes it: "plasma", "rect" or "point".
+// The painter's name as the command line takes it: "plasma", "rect", "point" or "fine".
 QString PainterNameOf(const tPainter& painter);

@@ -6,10 +6,13 @@
 
 std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi)
 {
-  CheckResolution(dpi);
-  const Scalar resolution = ResolutionFromDpi(dpi);
+  return PaintPrintAtResolution(anamorph, painterIndex, ResolutionFromDpi(dpi));
+}
+
+std::unique_ptr<tPainter> PaintPrintAtResolution(tAnamorph& anamorph, int painterIndex, Scalar resolution)
+{
   RefuseTooLargePrint(EstimatePrint(anamorph, resolution));
-  std::unique_ptr<tPainter> painter(MakePainter(painterIndex, &anamorph, resolution));
+  std::unique_ptr<tPainter> painter = MakePainter(painterIndex, &anamorph, resolution);
   painter->Paint();
   return painter;
 }

@@ -4,16 +4,16 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 
 #include <QString>
 
 #include <memory>
 
-// Painter names as the command line takes them, by the drawing options' item index.
-inline const char* const PainterNames[] = {"plasma", "rect", "point", "fine"};
-
 // Refuses a bad DPI, makes the painter of that item index at that DPI and paints.
 std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi);
+// The same at a resolution (pixels per paper unit) that ResolutionFromDpi gave.
+std::unique_ptr<tPainter> PaintPrintAtResolution(tAnamorph& anamorph, int painterIndex, Scalar resolution);
 
 // The mapping as CSV, one corner point a line: x, y, hit, u, v. u and v carry
 // enough digits to give back the stored values exactly; they are empty for misses.

@@ -72,7 +72,7 @@ public:
     if (!v.is_number())
       Fail(path, QStringLiteral("must be a number"));
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) >= 0x1p127)
+    if (!std::isfinite(d) || std::fabs(d) >= Scalar::Limit)
       Fail(path, QStringLiteral("%1 is out of range").arg(QString::fromStdString(v.dump())));
     return Ext(d);
   }
@@ -251,7 +251,7 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
   const QString file = QDir(baseDir).absoluteFilePath(picture);
   try {
-    b.anamorph.reset(tAnamorph::Create(camera, mirror, paper, file, type, index));
+    b.anamorph = tAnamorph::Create(camera, mirror, paper, file, type, index);
   } catch (const ECatoptric& e) {
     r.Fail(path, e.Message);  // the picture's or the fit's own message, with where it came from
   }
@@ -367,7 +367,7 @@ QString SceneToJson(const tView& view, const QString& baseDir, const QString& pi
       j["viewDirection"] = VecJson(c->ViewDirection);
       j["right"] = VecJson(c->Right);
       j["up"] = VecJson(c->Up);
-      j["projection"] = kProjectionNames[c->Projection == 1 ? 1 : 0];
+      j["projection"] = kProjectionNames[c->Projection == prParallel ? prParallel : prPerspective];
       break;
     }
     default:
@@ -384,7 +384,7 @@ QString SceneToJson(const tView& view, const QString& baseDir, const QString& pi
     j["paper"] = a->Paper ? json(a->Paper->Id) : json(nullptr);
     const QString file = a->PictureFile.isEmpty() ? pictureFallback : a->PictureFile;
     j["picture"] = QDir(baseDir).relativeFilePath(file).toStdString();
-    j["type"] = kTypeNames[a->AnaType >= 0 && a->AnaType <= 2 ? a->AnaType : 1];
+    j["type"] = kTypeNames[a->AnaType >= atRefraction && a->AnaType <= atStraight ? a->AnaType : atReflection];
     j["refractiveIndex"] = Num(a->RefractIndex);
     doc["anamorphosis"] = j;
   } else {
@@ -452,13 +452,12 @@ void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, 
     view.RemoveObject(view.First);
   view.ViewOpt->Zoom = built.zoom;
   for (std::size_t i = 0; i < built.objects.size(); ++i) {
-    tRayObject* o = built.objects[i].release();
-    view.AddObject(o);
+    tRayObject* o = view.AddObject(std::move(built.objects[i]));
     if (keepIds)
       o->Id = built.ids[i];
   }
   if (built.anamorph)
-    view.SetAnamorph(built.anamorph.release());
+    view.SetAnamorph(std::move(built.anamorph));
   view.Redraw();
 }
 

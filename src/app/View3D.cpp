@@ -216,7 +216,7 @@ View3DViewer View3DViewer::OfCamera(const tcamera& camera, Scalar halfHeight)
   v.Right = camera.Right;
   v.Up = camera.Up;
   v.HalfHeight = halfHeight;
-  v.Parallel = camera.Projection == 1;
+  v.Parallel = camera.Projection == prParallel;
   return v;
 }
 
@@ -251,7 +251,7 @@ void View3DScene::Capture(tView& view)
       continue;
     Body b;
     b.kind = o->Kind;
-    if (ana && o == ana->Mirror && (ana->AnaType == 0 || ana->AnaType == 1))
+    if (ana && o == ana->Mirror && (ana->AnaType == atRefraction || ana->AnaType == atReflection))
       b.role = Role::Mirror;
     else if (ana && o == ana->Paper)
       b.role = Role::Paper;

@@ -3,6 +3,8 @@
 // operations. Every value the scene keeps is a Scalar; expressions run in
 // 80-bit extended precision and are rounded once, when stored.
 
+#include "platform/Limits.h"
+
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -31,7 +33,7 @@ public:
   static Scalar FromBytes(const std::uint8_t in[6]);
 
   static constexpr Ext Smallest = 0x1p-128L;  // below this a store gives 0
-  static constexpr Ext Limit = 0x1p127L;      // this and beyond cannot be stored
+  static constexpr Ext Limit = StoredRealLimit;  // this and beyond cannot be stored
 
 private:
   inline void Store(Ext value);

@@ -4,6 +4,9 @@
 #include "scene/RayObject.h"
 #include "platform/Properties.h"
 
+// Projection values: the "Typ" list's item indexes and the stored integers.
+enum ProjectionCode : int { prPerspective = 0, prParallel = 1 };
+
 class tcamera : public tRayObject {
 public:
   tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector Up);
@@ -18,7 +21,7 @@ public:
   void ShowProperties() override;
   void ApplyProperties();
 
-  int Projection = 0;
+  int Projection = prPerspective;
   tVector Right, Up, ViewDirection, EyePoint;
   Scalar HalfHeight;
 

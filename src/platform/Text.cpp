@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include "platform/Errors.h"
+#include "platform/Limits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +11,6 @@
 
 namespace {
 QChar g_separator = QLatin1Char('.');
-constexpr long double kStoredLimit = 0x1p127L;  // the largest stored real is below this
 }  // namespace
 
 QChar DecimalSeparator() { return g_separator; }
@@ -115,7 +115,7 @@ long double StrToFloat(const QString& text)
   }
   if (ec != std::errc() || ptr != last)
     throw bad();
-  if (std::fabs(value) >= kStoredLimit)
+  if (std::fabs(value) >= StoredRealLimit)
     throw EOverflow(QStringLiteral("'%1' is too large a number").arg(text));
   return negative ? -value : value;
 }

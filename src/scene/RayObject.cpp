@@ -21,12 +21,9 @@ QString KindName(int kind)
 
 namespace {
 
-// Far beyond any canvas; keeps pixel coordinates in range for objects far away.
-constexpr Ext kFarPixels = 0x1p30L;
-
 int ToPixel(Ext half, Ext product)
 {
-  return int(half + Round(std::clamp(product, -kFarPixels, kFarPixels)));
+  return int(half + Round(std::clamp(product, -FarPixels, FarPixels)));
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ int ScreenX(const tViewOpt& v, Ext y, Ext offset)
 
 int ScreenY(const tViewOpt& v, Ext z, Ext offset)
 {
-  return int(v.Height / 2 - Round(std::clamp(Ext(v.Zoom) * ((z - v.CenterZ) + offset), -kFarPixels, kFarPixels)));
+  return int(v.Height / 2 - Round(std::clamp(Ext(v.Zoom) * ((z - v.CenterZ) + offset), -FarPixels, FarPixels)));
 }
 
 Ext SceneY(const tViewOpt& v, int X) { return Div(X - v.Width / 2, v.Zoom) + v.CenterY; }

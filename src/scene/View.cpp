@@ -1,9 +1,10 @@
 #include "scene/View.h"
 
 #include <cstdlib>
+#include <utility>
 
 tView::tView(TCanvas* Canvas, Scalar CenterY, Scalar CenterZ, Scalar Zoom, int Width, int Height)
-  : ViewOpt(new tViewOpt)
+  : ViewOpt(std::make_unique<tViewOpt>())
 {
   ViewOpt->Canvas = Canvas;
   ViewOpt->CenterY = CenterY;
@@ -23,10 +24,9 @@ tView::~tView()
   while (o) {
     tRayObject* next = o->Next;
     Announce(o);
-    delete o;
+    delete o;  // the scene's list owns its objects
     o = next;
   }
-  delete ViewOpt;
 }
 
 void tView::Redraw()
@@ -36,7 +36,7 @@ void tView::Redraw()
   c.FillRect(0, 0, ViewOpt->Width, ViewOpt->Height);
   c.SetBrushStyle(TBrushStyle::Clear);
   for (tRayObject* o = First; o; o = o->Next) {
-    o->ViewOpt = ViewOpt;
+    o->ViewOpt = ViewOpt.get();
     o->Draw();
   }
   if (Selected)
@@ -45,10 +45,11 @@ void tView::Redraw()
     OnRedrawn();
 }
 
-void tView::AddObject(tRayObject* Obj)
+void tView::Append(std::unique_ptr<tRayObject> Owned)
 {
-  if (!Obj)
+  if (!Owned)
     return;
+  tRayObject* Obj = Owned.release();  // from here the list owns it
   Obj->Id = NextId++;
   Obj->Prev = nullptr;
   Obj->Next = nullptr;
@@ -105,14 +106,14 @@ void tView::RemoveObject(tRayObject* Obj)
   Redraw();
 }
 
-void tView::SetAnamorph(tRayObject* Obj)
+void tView::ReplaceAnamorph(std::unique_ptr<tRayObject> Obj)
 {
   if (!Obj)
     return;
   if (Anamorph)
     RemoveObject(Anamorph);
-  Anamorph = Obj;
-  AddObject(Obj);
+  Anamorph = Obj.get();
+  Append(std::move(Obj));
 }
 
 void tView::MouseDown(int X, int Y)
@@ -174,17 +175,41 @@ void tView::MouseMove(int X, int Y)
     Selected->MouseAction(X, Y, 2);
 }
 
-int tView::AddRemovalListener(RemovalListener listener)
+tView::RemovalSubscription tView::SubscribeRemoval(RemovalListener listener)
 {
-  listeners_[nextListener_] = std::move(listener);
-  return nextListener_++;
+  (*listeners_)[nextListener_] = std::move(listener);
+  return RemovalSubscription(listeners_, nextListener_++);
 }
 
-void tView::RemoveRemovalListener(int handle) { listeners_.erase(handle); }
+void tView::RemovalSubscription::Unsubscribe()
+{
+  if (const auto listeners = listeners_.lock())
+    listeners->erase(handle_);
+  listeners_.reset();
+}
+
+tView::RemovalSubscription::RemovalSubscription(RemovalSubscription&& other) noexcept
+  : listeners_(std::move(other.listeners_)), handle_(other.handle_)
+{
+  other.listeners_.reset();
+}
+
+tView::RemovalSubscription& tView::RemovalSubscription::operator=(RemovalSubscription&& other) noexcept
+{
+  if (this != &other) {
+    Unsubscribe();
+    listeners_ = std::move(other.listeners_);
+    other.listeners_.reset();
+    handle_ = other.handle_;
+  }
+  return *this;
+}
+
+tView::RemovalSubscription::~RemovalSubscription() { Unsubscribe(); }
 
 void tView::Announce(tRayObject* Obj)
 {
-  const auto copy = listeners_;  // a listener may unsubscribe itself
+  const auto copy = *listeners_;  // a listener may unsubscribe itself
   for (const auto& [handle, listener] : copy)
     listener(Obj);
 }

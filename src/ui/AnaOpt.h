@@ -73,5 +73,5 @@ private:
   void ShowPicture();
   void Choose(QLabel* label, tRayObject*& choice);
   void Forget(tRayObject* removed);
-  int listener_;
+  tView::RemovalSubscription listener_;
 };

@@ -44,5 +44,5 @@ public:
 
 private:
   tView* view_;
-  int listener_;
+  tView::RemovalSubscription listener_;
 };

@@ -67,7 +67,7 @@ SceneSnapshot TSceneHistory::Take() const
     return s;
   // The zoom is the view's, not the scene's: a zoom is no step.
   const Scalar zoom = view_->ViewOpt->Zoom;
-  view_->ViewOpt->Zoom = 20.0L;
+  view_->ViewOpt->Zoom = StartZoom;
   s.Json = SceneToJson(*view_, kRoot, KeepClipboardPicture()).toUtf8();
   view_->ViewOpt->Zoom = zoom;
   s.NextId = view_->NextId;

@@ -21,12 +21,12 @@ class SceneFixture : public ::testing::Test {
 protected:
   SceneFixture()
   {
-    canvas.SetSize(453, 386);
+    canvas.SetSize(SideViewWidth, SideViewHeight);
     view = NewView();
   }
   ~SceneFixture() override { ResetPropertiesWindows(); }
 
-  std::unique_ptr<tView> NewView() { return std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386); }
+  std::unique_ptr<tView> NewView() { return std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight); }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
 
@@ -45,14 +45,10 @@ protected:
   // Camera in front of and above a cylinder mirror standing on the paper plane.
   tAnamorph* CylinderScene(const QString& picture)
   {
-    auto* camera = new tcamera(Vec(0, -8, 6), Vec(0, 1, -0.6L), XVec, NullVec);
-    auto* mirror = new tCyl(NullVec, 1.0L);
-    auto* paper = new tPlane(NullVec, ZVec);
-    view->AddObject(camera);
-    view->AddObject(mirror);
-    view->AddObject(paper);
-    tAnamorph* a = tAnamorph::Create(camera, mirror, paper, picture, 1, 1.0L);
-    view->SetAnamorph(a);
+    auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, -8, 6), Vec(0, 1, -0.6L), XVec, NullVec));
+    auto* mirror = view->AddObject(std::make_unique<tCyl>(NullVec, 1.0L));
+    auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+    tAnamorph* a = view->SetAnamorph(tAnamorph::Create(camera, mirror, paper, picture, 1, 1.0L));
     return a;
   }
 

@@ -9,12 +9,9 @@ protected:
   // Camera 5 units above the default plane looking straight down: plain perspective, no mirror.
   tAnamorph* StraightDown(const TBitmap& picture)
   {
-    auto* camera = new tcamera(Vec(0, 0, 5), Vec(0, 0, -1), XVec, NullVec);
-    auto* paper = new tPlane(NullVec, ZVec);
-    view->AddObject(camera);
-    view->AddObject(paper);
-    auto* a = new tAnamorph(camera, nullptr, paper, picture, 1, 1.0L);
-    view->SetAnamorph(a);
+    auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, 0, 5), Vec(0, 0, -1), XVec, NullVec));
+    auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+    auto* a = view->SetAnamorph(std::make_unique<tAnamorph>(camera, nullptr, paper, picture, 1, 1.0L));
     a->Calculate();
     return a;
   }
@@ -103,14 +100,10 @@ TEST_F(EyeViewTest, CylinderMirrorSharperWithDpiAndAMirroredPrintScoresFarLower)
 // picture sees past the mirror and is flagged, not coloured.
 TEST_F(EyeViewTest, PixelsThatMissTheMirrorAreFlaggedAndCounted)
 {
-  auto* camera = new tcamera(Vec(0, 0, 1), YVec, XVec, NullVec);
-  auto* mirror = new tPlane(NullVec, ZVec);
-  auto* paper = new tPlane(Vec(0, 10, 0), Vec(0, -1, 0));
-  view->AddObject(camera);
-  view->AddObject(mirror);
-  view->AddObject(paper);
-  auto* a = new tAnamorph(camera, mirror, paper, Varied(10, 10), 1, 1.0L);
-  view->SetAnamorph(a);
+  auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, 0, 1), YVec, XVec, NullVec));
+  auto* mirror = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+  auto* paper = view->AddObject(std::make_unique<tPlane>(Vec(0, 10, 0), Vec(0, -1, 0)));
+  auto* a = view->SetAnamorph(std::make_unique<tAnamorph>(camera, mirror, paper, Varied(10, 10), 1, 1.0L));
   a->Calculate();
   const EyeViewResult r = Simulate(*a, 1, 100);
   EXPECT_EQ(r.MissedMirror, 50) << "the upper five rows";

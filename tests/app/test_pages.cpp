@@ -267,17 +267,18 @@ TEST_F(Pages, EveryMirrorGetsItsFootprintOrANote)
     bool footprint, touch, outline;
     const char* note;
   };
+  // The scene owns the mirrors; the table keeps where they are.
+  const auto add = [&](std::unique_ptr<tRayObject> mirror) { return view->AddObject(std::move(mirror)); };
   const Case cases[] = {
-    {"cone on the paper", new tCone(NullVec, 2, 4), true, false, false, nullptr},
-    {"cone on its apex", new tCone(Vec(0, 0, 4), 2, -4), false, true, true, nullptr},
-    {"sphere on the paper", new tSphere(Vec(0, 0, 3), 3), false, true, true, nullptr},
-    {"floating sphere", new tSphere(Vec(0, 0, 5), 3), false, false, false, "does not reach the paper"},
-    {"floating cone", new tCone(Vec(0, 0, 1), 2, 4), false, false, false, "does not reach the paper"},
-    {"ellipsoid on the paper", new tEllips(Vec(0, 0, 2), 1, 3, 2), false, true, true, nullptr},
-    {"flat mirror", new tPlane(Vec(0, 3, 0), Vec(0, -1, 1)), false, false, false, "flat"},
+    {"cone on the paper", add(std::make_unique<tCone>(NullVec, 2, 4)), true, false, false, nullptr},
+    {"cone on its apex", add(std::make_unique<tCone>(Vec(0, 0, 4), 2, -4)), false, true, true, nullptr},
+    {"sphere on the paper", add(std::make_unique<tSphere>(Vec(0, 0, 3), 3)), false, true, true, nullptr},
+    {"floating sphere", add(std::make_unique<tSphere>(Vec(0, 0, 5), 3)), false, false, false, "does not reach the paper"},
+    {"floating cone", add(std::make_unique<tCone>(Vec(0, 0, 1), 2, 4)), false, false, false, "does not reach the paper"},
+    {"ellipsoid on the paper", add(std::make_unique<tEllips>(Vec(0, 0, 2), 1, 3, 2)), false, true, true, nullptr},
+    {"flat mirror", add(std::make_unique<tPlane>(Vec(0, 3, 0), Vec(0, -1, 1))), false, false, false, "flat"},
   };
   for (const Case& c : cases) {
-    view->AddObject(c.mirror);
     tRayObject* old = anamorph->Mirror;
     anamorph->Mirror = c.mirror;
     const PrintSheet s = MakePrintSheet(painter->Bitmap->Image(), PrintPlacement::Of(*painter), anamorph, {});

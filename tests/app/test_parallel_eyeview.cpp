@@ -10,15 +10,14 @@ namespace {
 
 class ParallelEyeView : public SceneFixture {
 protected:
-  tAnamorph* Scene(tRayObject* mirror, tVector eye, tVector direction, int anaType, Ext index, int w, int h)
+  tAnamorph* Scene(std::unique_ptr<tRayObject> body, tVector eye, tVector direction, int anaType, Ext index, int w,
+                   int h)
   {
-    auto* camera = new tcamera(eye, direction, XVec, NullVec);
-    auto* paper = new tPlane(NullVec, ZVec);
-    view->AddObject(camera);
-    view->AddObject(mirror);
-    view->AddObject(paper);
-    tAnamorph* a = tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("p.bmp"), w, h), anaType, index);
-    view->SetAnamorph(a);
+    auto* camera = view->AddObject(std::make_unique<tcamera>(eye, direction, XVec, NullVec));
+    tRayObject* mirror = view->AddObject(std::move(body));
+    auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+    tAnamorph* a = view->SetAnamorph(
+      tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("p.bmp"), w, h), anaType, index));
     const ThreadsScope one(1);
     a->Calculate();
     return a;
@@ -49,10 +48,10 @@ TEST_F(ParallelEyeView, SameViewOnAnyNumberOfThreads)
   };
   const Case cases[] = {
     {"cylinder, reflection",
-     [&] { return Scene(new tCyl(NullVec, 1.0L), Vec(0, -8, 6), Vec(0, 1, -0.6L), 1, 1.0L, 70, 50); }},
+     [&] { return Scene(std::make_unique<tCyl>(NullVec, 1.0L), Vec(0, -8, 6), Vec(0, 1, -0.6L), 1, 1.0L, 70, 50); }},
     {"sphere, refraction",
      [&] {
-       return Scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), Vec(0, -2, 8), Vec(0, 2, -6.5L), 0, 1.5L, 60, 45);
+       return Scene(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L), Vec(0, -2, 8), Vec(0, 2, -6.5L), 0, 1.5L, 60, 45);
      }},
   };
   for (const Case& c : cases) {

@@ -196,10 +196,10 @@ TEST_F(RobustScene, SceneSavedAtEitherEndOfTheZoomOpensAgain)
 TEST_F(RobustScene, ViewSettingsOutliveTheObjects)
 {
   auto scene = NewView();
-  scene->AddObject(new tSphere(NullVec, 1.0L));
-  scene->AddObject(new tPlane(NullVec, ZVec));
+  scene->AddObject(std::make_unique<tSphere>(NullVec, 1.0L));
+  scene->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
   int seen = 0;
-  scene->AddRemovalListener([&](tRayObject* o) {
+  const auto subscription = scene->SubscribeRemoval([&](tRayObject* o) {
     // Under the address sanitizer this read fails when the settings went first.
     EXPECT_EQ(Ext(o->ViewOpt->Zoom), 20.0L);
     ++seen;

@@ -23,17 +23,14 @@ protected:
   // A mirror of the given kind standing on the paper plane at (cx, cy), a camera in front.
   tAnamorph& MirrorOnPaper(int kind, Ext cx, Ext cy, Ext radius)
   {
-    auto* camera = new tcamera(Vec(cx, cy - 9, 7), Vec(0, 1, -0.62L), XVec, NullVec);
-    tRayObject* mirror = kind == okCone ? static_cast<tRayObject*>(new tCone(Vec(cx, cy, 0), radius, 4))
-                                        : new tCyl(Vec(cx, cy, 0), radius);
-    auto* paper = new tPlane(NullVec, ZVec);
-    view->AddObject(camera);
-    view->AddObject(mirror);
-    view->AddObject(paper);
+    auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(cx, cy - 9, 7), Vec(0, 1, -0.62L), XVec, NullVec));
+    tRayObject* mirror =
+      kind == okCone ? view->AddObject<tRayObject>(std::make_unique<tCone>(Vec(cx, cy, 0), radius, 4))
+                     : view->AddObject<tRayObject>(std::make_unique<tCyl>(Vec(cx, cy, 0), radius));
+    auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
     TBitmap picture;
     picture.SetSize(20, 16);
-    auto* a = new tAnamorph(camera, mirror, paper, picture, 1, 1.0L);
-    view->SetAnamorph(a);
+    auto* a = view->SetAnamorph(std::make_unique<tAnamorph>(camera, mirror, paper, picture, 1, 1.0L));
     a->FitPixelSize();
     return *a;
   }
@@ -209,7 +206,7 @@ TEST_F(View3DTest, TheSnapshotOutlivesTheScene)
 // Arithmetic faults colour their pixels neutrally; they never stop the frame.
 TEST_F(View3DTest, RaysThatOverflowGiveTheNeutralColour)
 {
-  view->AddObject(new tSphere(Vec(0, 1e36L, 0), 1e36L));
+  view->AddObject(std::make_unique<tSphere>(Vec(0, 1e36L, 0), 1e36L));
   View3DScene scene(*view);
   const View3DViewer viewer = View3DViewer::LookAt(Vec(0, -10, 0), Vec(0, 1e36L, 0));
   QImage image;

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   TBitmap canvas;
-  canvas.SetSize(453, 386);
-  tView view(&canvas.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+  canvas.SetSize(SideViewWidth, SideViewHeight);
+  tView view(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
   try {
     LoadSceneJson(view, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), g_dir,
                   QStringLiteral("fuzz.json"));

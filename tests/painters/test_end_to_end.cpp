@@ -7,6 +7,7 @@
 #include "objects/camera.h"
 #include "objects/plane.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 
 #include <gtest/gtest.h>
 

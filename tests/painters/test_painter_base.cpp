@@ -7,6 +7,7 @@
 #include "painters/DotPainter.h"
 #include "painters/FinePainter.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
 #include "platform/Errors.h"
@@ -243,8 +244,8 @@ TEST(Painter, ResolutionMustBeAboveZero)
   HandMapping m = MakeMapping(1, 1, {{0, 0, 1, 1}});
   for (const Ext res : {0.0L, -10.0L})
     for (int kind = 0; kind < 3; ++kind)
-      EXPECT_THROW(delete MakePainter(kind, m.get(), res), EUserError) << double(res);
-  EXPECT_THROW(delete MakePainter(0, nullptr, 10), EUserError);
+      EXPECT_THROW((void)MakePainter(kind, m.get(), res), EUserError) << double(res);
+  EXPECT_THROW((void)MakePainter(0, nullptr, 10), EUserError);
 }
 
 TEST(Painter, APrintTooLargeIsRefused)
@@ -276,6 +277,38 @@ TEST(Painter, MakePainterByItemIndex)
     EXPECT_EQ(p->Anamorph, m.get());
     EXPECT_EQ(Ext(p->ResU), 10);
   }
+}
+
+// The one list of painters the drawing options, the command line and the sheet read.
+TEST(PainterTable, EachRowMakesItsPainterAndKnowsItAgain)
+{
+  HandMapping m = MakeMapping(1, 1, {{0, 0, 1, 1}});
+  const struct {
+    int index;
+    const char* caption;
+    const char* name;
+  } expected[] = {{0, "Plasma", "plasma"}, {1, "Rectangl", "rect"}, {2, "Point", "point"}, {3, "Fine", "fine"}};
+  ASSERT_EQ(Painters().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const PainterKind& row = Painters()[i];
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Index, expected[i].index);
+    EXPECT_STREQ(row.Caption, expected[i].caption);
+    EXPECT_STREQ(row.Name, expected[i].name);
+    EXPECT_EQ(PainterCaptions().value(int(i)), QLatin1String(expected[i].caption));
+    EXPECT_EQ(FindPainter(QLatin1String(row.Name)), &row);
+    const std::unique_ptr<tPainter> made = MakePainter(row.Index, m.get(), 10);
+    EXPECT_EQ(&PainterKindOf(*made), &row) << "a print names the painter that made it";
+    for (const PainterKind& other : Painters())
+      EXPECT_EQ(other.Made(*made), &other == &row) << other.Name;
+  }
+  EXPECT_EQ(PainterNameList(), QStringLiteral("plasma, rect, point or fine"));
+}
+
+TEST(PainterTable, UnknownNamesFindNoPainter)
+{
+  for (const char* name : {"", "Plasma", "dot", "rectangle", " plasma", "fine ", "4"})
+    EXPECT_EQ(FindPainter(QString::fromLatin1(name)), nullptr) << '"' << name << '"';
 }
 
 TEST(Painter, SizeMessageGivesThePaperExtent)

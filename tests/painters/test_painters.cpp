@@ -7,6 +7,7 @@
 
 #include "painters/DotPainter.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
 

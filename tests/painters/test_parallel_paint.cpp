@@ -11,6 +11,7 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 #include "platform/Services.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_P(ParallelPaint, SamePrintOnAnyNumberOfThreads)
       {
         SCOPED_TRACE("one thread");
         const ThreadsScope one(1);
-        single.reset(MakePainter(painterIndex, ana.get(), resolution));
+        single = MakePainter(painterIndex, ana.get(), resolution);
         single->Paint();
       }
       ASSERT_FALSE(single->Bitmap->Empty());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -42,11 +44,10 @@ protected:
     view = std::make_unique<tView>(&bitmap.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
     view->OnRedrawn = [this] { ++redraws; };
   }
-  Probe* Add(Probe* p)
+  Probe* Add(std::unique_ptr<Probe> p)
   {
     p->log = &log;
-    view->AddObject(p);
-    return p;
+    return view->AddObject(std::move(p));
   }
   TBitmap bitmap;
   std::unique_ptr<tView> view;
@@ -56,50 +57,50 @@ protected:
 
 TEST_F(ViewTest, IdsOnlyGrow)
 {
-  Probe* a = Add(new Probe);
-  Probe* b = Add(new Probe);
-  Probe* c = Add(new Probe);
+  Probe* a = Add(std::make_unique<Probe>());
+  Probe* b = Add(std::make_unique<Probe>());
+  Probe* c = Add(std::make_unique<Probe>());
   EXPECT_EQ(a->Id, 0);
   EXPECT_EQ(b->Id, 1);
   EXPECT_EQ(c->Id, 2);
   view->RemoveObject(b);
-  EXPECT_EQ(Add(new Probe)->Id, 3);
-  view->AddObject(nullptr);
+  EXPECT_EQ(Add(std::make_unique<Probe>())->Id, 3);
+  view->AddObject(std::unique_ptr<tRayObject>());
   EXPECT_EQ(view->NextId, 4);
 }
 
 TEST_F(ViewTest, AddingSelectsAllButTheAnamorphosis)
 {
-  Probe* a = Add(new Probe);
+  Probe* a = Add(std::make_unique<Probe>());
   EXPECT_EQ(view->Selected, a);
-  Add(new Probe(okAnamorph));
+  Add(std::make_unique<Probe>(okAnamorph));
   EXPECT_EQ(view->Selected, a);
   EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(ViewTest, RedrawPaintsWhiteThenObjectsInOrderThenHandles)
 {
-  Probe* a = Add(new Probe);
-  Add(new Probe);
+  Probe* a = Add(std::make_unique<Probe>());
+  Add(std::make_unique<Probe>());
   bitmap.SetPixel(10, 10, clBlack);
   view->Selected = a;
   log.clear();
   view->Redraw();
   EXPECT_EQ(log, (std::vector<std::string>{"draw 0", "draw 1", "handles 0"}));
   EXPECT_EQ(bitmap.Pixel(10, 10), clWhite);
-  EXPECT_EQ(a->ViewOpt, view->ViewOpt);
+  EXPECT_EQ(a->ViewOpt, view->ViewOpt.get());
 }
 
 TEST_F(ViewTest, RemovingClearsSelectionAndAnamorphAndTellsListeners)
 {
-  Probe* a = Add(new Probe);
-  Probe* b = Add(new Probe);
-  Probe* ana = new Probe(okAnamorph);
-  ana->used = a;
-  ana->log = &log;
-  view->SetAnamorph(ana);
+  Probe* a = Add(std::make_unique<Probe>());
+  Probe* b = Add(std::make_unique<Probe>());
+  auto made = std::make_unique<Probe>(okAnamorph);
+  made->used = a;
+  made->log = &log;
+  Probe* ana = view->SetAnamorph(std::move(made));
   std::vector<int> removed;
-  view->AddRemovalListener([&](tRayObject* o) { removed.push_back(o->Id); });
+  const auto subscription = view->SubscribeRemoval([&](tRayObject* o) { removed.push_back(o->Id); });
   view->RemoveObject(b);  // selected, not the anamorphosis
   EXPECT_EQ(view->Selected, nullptr);
   EXPECT_EQ(view->Anamorph, ana);
@@ -112,10 +113,8 @@ TEST_F(ViewTest, RemovingClearsSelectionAndAnamorphAndTellsListeners)
 
 TEST_F(ViewTest, ANewAnamorphosisReplacesTheOldOne)
 {
-  Probe* first = new Probe(okAnamorph);
-  view->SetAnamorph(first);
-  Probe* second = new Probe(okAnamorph);
-  view->SetAnamorph(second);
+  view->SetAnamorph(std::make_unique<Probe>(okAnamorph));
+  Probe* second = view->SetAnamorph(std::make_unique<Probe>(okAnamorph));
   EXPECT_EQ(view->Anamorph, second);
   EXPECT_EQ(view->Count(), 1);
 }
@@ -127,8 +126,7 @@ TEST_F(ViewTest, ListStaysConsistentUnderRandomEdits)
   std::vector<int> model;
   for (int step = 0; step < 2000; ++step) {
     if (model.empty() || rng() % 3 != 0) {
-      Probe* p = new Probe;
-      view->AddObject(p);
+      Probe* p = view->AddObject(std::make_unique<Probe>());
       model.push_back(p->Id);
     } else {
       const int id = model[rng() % model.size()];
@@ -151,8 +149,8 @@ TEST_F(ViewTest, ListStaysConsistentUnderRandomEdits)
 
 TEST_F(ViewTest, PressGoesToTheSelectedObjectFirst)
 {
-  Probe* a = Add(new Probe(okSphere, true));
-  Probe* b = Add(new Probe(okSphere, true, true));
+  Probe* a = Add(std::make_unique<Probe>(okSphere, true));
+  Probe* b = Add(std::make_unique<Probe>(okSphere, true, true));
   log.clear();
   redraws = 0;
   view->MouseDown(5, 5);  // b grabs a handle: no hit test, no redraw
@@ -169,21 +167,93 @@ TEST_F(ViewTest, PressGoesToTheSelectedObjectFirst)
 
 TEST_F(ViewTest, PressOnNothingKeepsTheSelection)
 {
-  Add(new Probe);
-  Probe* b = Add(new Probe);
+  Add(std::make_unique<Probe>());
+  Probe* b = Add(std::make_unique<Probe>());
   view->MouseDown(1, 1);
   EXPECT_EQ(view->Selected, b);
 }
 
 TEST_F(ViewTest, MoveWithoutSelectionDoesNotRedraw)
 {
-  Probe* a = Add(new Probe);
+  Probe* a = Add(std::make_unique<Probe>());
   view->RemoveObject(a);
   redraws = 0;
   view->MouseMove(3, 3);
   EXPECT_EQ(redraws, 0);
   view->MouseUp(3, 3);
   EXPECT_EQ(redraws, 1);
+}
+
+// What each removal listener hears of one removal, by what became of its subscription.
+TEST_F(ViewTest, ASubscriptionListensExactlyWhileItLives)
+{
+  using Subscription = tView::RemovalSubscription;
+  struct Case {
+    const char* name;
+    // Changes the two subscriptions; may move one into the holder.
+    std::function<void(Subscription& first, Subscription& second, std::optional<Subscription>& holder)> change;
+    int firstHears;   // removals heard by the listener subscribed first
+    int secondHears;  // and by the one subscribed second
+  };
+  const Case cases[] = {
+    {"both kept", [](auto&, auto&, auto&) {}, 1, 1},
+    {"first ended", [](auto& first, auto&, auto&) { first = Subscription(); }, 0, 1},
+    {"first moved into a holder, the moved-from one ended",
+     [](auto& first, auto&, auto& holder) {
+       holder.emplace(std::move(first));
+       first = Subscription();
+     },
+     1, 1},
+    {"holder ended after the move",
+     [](auto& first, auto&, auto& holder) {
+       holder.emplace(std::move(first));
+       holder.reset();
+     },
+     0, 1},
+    {"second moved onto first", [](auto& first, auto& second, auto&) { first = std::move(second); }, 0, 1},
+    {"moved onto itself",
+     [](auto& first, auto&, auto&) {
+       auto& same = first;
+       first = std::move(same);
+     },
+     1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int first = 0, second = 0;
+    std::optional<Subscription> holder;
+    auto a = view->SubscribeRemoval([&](tRayObject*) { ++first; });
+    auto b = view->SubscribeRemoval([&](tRayObject*) { ++second; });
+    c.change(a, b, holder);
+    view->RemoveObject(Add(std::make_unique<Probe>()));
+    EXPECT_EQ(first, c.firstHears);
+    EXPECT_EQ(second, c.secondHears);
+  }
+}
+
+// A subscription may end after its view: nothing is left to unsubscribe from.
+TEST_F(ViewTest, ASubscriptionMayOutliveItsView)
+{
+  int heard = 0;
+  auto subscription = view->SubscribeRemoval([&](tRayObject*) { ++heard; });
+  Add(std::make_unique<Probe>());
+  view.reset();
+  EXPECT_EQ(heard, 1) << "freeing the scene announces its object";
+  subscription = tView::RemovalSubscription();
+}
+
+// A listener that ends its own subscription while it is called.
+TEST_F(ViewTest, AListenerMayEndItsOwnSubscription)
+{
+  int heard = 0;
+  std::optional<tView::RemovalSubscription> subscription;
+  subscription = view->SubscribeRemoval([&](tRayObject*) {
+    ++heard;
+    subscription.reset();
+  });
+  view->RemoveObject(Add(std::make_unique<Probe>()));
+  view->RemoveObject(Add(std::make_unique<Probe>()));
+  EXPECT_EQ(heard, 1);
 }
 
 TEST(Projection, SideView)
