@@ -76,7 +76,7 @@ void WriteSheet(const RenderOptions& options, const tPainter& painter, tAnamorph
 
 // The set-up in 3-D with the print on the paper; an empty print leaves the paper
 // with the picture's grid lines.
-int WriteView3D(const RenderOptions& options, const tView& view, const tPainter& painter)
+int WriteView3D(const RenderOptions& options, tView& view, const tPainter& painter)
 {
   const PrintPlacement placement = PrintPlacement::Of(painter);
   const bool hasPrint = !painter.Bitmap->Empty();

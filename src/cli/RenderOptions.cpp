@@ -47,9 +47,10 @@ struct Options {
                             QStringLiteral("Write the print to FILE (bitmap data; PNG when FILE ends in .png)."),
                             QStringLiteral("FILE")};
   QCommandLineOption painter{QStringLiteral("painter"),
-                             PainterNameList() + QStringLiteral(" (default ") + QLatin1String(Painters()[0].Name) +
+                             PainterNameList() + QStringLiteral(" (default ") +
+                               QString::fromLatin1(Painters()[0].Name) +
                                QStringLiteral("; fine makes the best print)."),
-                             QStringLiteral("NAME"), QLatin1String(Painters()[0].Name)};
+                             QStringLiteral("NAME"), QString::fromLatin1(Painters()[0].Name)};
   QCommandLineOption dpi{QStringLiteral("dpi"), QStringLiteral("Print resolution in dots per inch (default 300)."),
                          QStringLiteral("N"), QStringLiteral("300")};
   QCommandLineOption mapping{QStringLiteral("mapping"),
@@ -79,12 +80,12 @@ struct Options {
                              QStringLiteral("Leave the marks (mirror, origin, eye, scale bars, caption) off the PDF.")};
   QCommandLineOption marks{QStringLiteral("marks"),
                            QStringLiteral("Draw the marks into the bitmap print of -o too; it grows to hold them.")};
-  QCommandLineOption threads{
-    QStringLiteral("threads"),
-    QStringLiteral("Threads to calculate and paint with, 1 to %1 (default: %2 if set, else one per core).")
-      .arg(MaxThreads)
-      .arg(QLatin1String(ThreadsVariable)),
-    QStringLiteral("N")};
+  QCommandLineOption threads{QStringLiteral("threads"),
+                             QStringLiteral(
+                               "Threads to calculate and paint with, 1 to %1 (default: %2 if set, else one per core).")
+                               .arg(MaxThreads)
+                               .arg(QLatin1String(ThreadsVariable)),
+                             QStringLiteral("N")};
   QCommandLineOption view3d{QStringLiteral("view3d"),
                             QStringLiteral("Also write a 3-D view of the set-up with the print on the paper "
                                            "(default: from above and in front)."),
@@ -159,8 +160,7 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
   const QString painterName = parser.value(o.painter);
   const PainterKind* painter = FindPainter(painterName);
   if (!painter)
-    return Fail(kExitBadInput,
-                QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
+    return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
   options.PainterIndex = painter->Index;
   options.DpiText = parser.value(o.dpi);
   bool dpiOk = false;
@@ -179,12 +179,12 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
 std::optional<int> ReadOutputs(RenderOptions& options)
 {
   const std::pair<const char*, const std::optional<QString>*> named[] = {
-    {"-o", &options.Output},           {"--pdf", &options.Pdf},   {"--mapping", &options.Mapping},
+    {"-o", &options.Output},          {"--pdf", &options.Pdf},       {"--mapping", &options.Mapping},
     {"--eye-view", &options.EyeView}, {"--view3d", &options.View3D},
   };
   for (const auto& [option, file] : named)
     if (*file)
-      options.Outputs.append({QLatin1String(option), **file});
+      options.Outputs.append({QString::fromLatin1(option), **file});
   for (const auto& [option, name] : options.Outputs) {
     try {
       CheckSaveTarget(name);
@@ -192,7 +192,8 @@ std::optional<int> ReadOutputs(RenderOptions& options)
       return Fail(kExitBadInput, option + QStringLiteral(": ") + e.Message);
     }
     if (SameFile(name, options.Scene))
-      return Fail(kExitBadInput, QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
+      return Fail(kExitBadInput,
+                  QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
   }
   return std::nullopt;
 }
@@ -222,9 +223,9 @@ int Fail(int code, const QString& message)
 std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOptions& options)
 {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-    "Renders the print of a Catoptric scene file: calculates the anamorphosis and paints it\n"
-    "exactly as the desktop program does. One scene unit prints as one centimetre."));
+  parser.setApplicationDescription(
+    QStringLiteral("Renders the print of a Catoptric scene file: calculates the anamorphosis and paints it\n"
+                   "exactly as the desktop program does. One scene unit prints as one centimetre."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("SCENE.json"), QStringLiteral("The scene file to render."));
   const Options o;
@@ -248,9 +249,11 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
   options.Marks = parser.isSet(o.marks);
   if (!options.Output && !options.Pdf && !options.View3D)
     return Fail(kExitBadInput,
-                QStringLiteral("give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));
+                QStringLiteral(
+                  "give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));
   if (options.Marks && !options.Output)
-    return Fail(kExitBadInput, QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));
+    return Fail(kExitBadInput,
+                QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));
   if (auto stop = ReadPages(parser, o, options.Pages))
     return stop;
   if (auto stop = ReadViewpoint(parser, o, options))

@@ -26,7 +26,7 @@ public:
     c.FillRect(0, 0, 453, 386);
     c.SetBrushStyle(TBrushStyle::Clear);
     c.MoveTo(-1, -1);
-    ana.ViewOpt = view->ViewOpt;
+    ana.ViewOpt = view->ViewOpt.get();
     ana.Draw();
   }
 

@@ -258,6 +258,19 @@ TEST_F(Pages, TheMarksSayWhereToLookFrom)
   EXPECT_TRUE(pdf::Text(Pdf(PageSetup{}), 1).contains(sheet.EyeText()));
 }
 
+// The sheet's caption names the painter that made the print, the fine one too.
+TEST_F(Pages, TheCaptionNamesEveryPainterByItsCommandLineName)
+{
+  const struct {
+    int index;
+    const char* name;
+  } cases[] = {{0, "plasma"}, {1, "rect"}, {2, "point"}, {3, "fine"}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<tPainter> made = MakePainter(c.index, anamorph, ResolutionFromDpi(10));
+    EXPECT_EQ(PainterNameOf(*made), QLatin1String(c.name)) << c.index;
+  }
+}
+
 // Marks for the other bodies: where they touch, or a note when they do not reach the paper.
 TEST_F(Pages, EveryMirrorGetsItsFootprintOrANote)
 {

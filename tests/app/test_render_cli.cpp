@@ -47,14 +47,14 @@ TEST_F(RenderCli, PrintEqualsTheDesktopPrintForEveryPainter)
   for (int painter = 0; painter < 3; ++painter) {
     const QString out = Path(QStringLiteral("print%1.bmp").arg(painter));
     const CliRun r = Render({scene, QStringLiteral("-o"), out, QStringLiteral("--painter"),
-                          QString::fromLatin1(PainterNames[painter]), QStringLiteral("--dpi"), QStringLiteral("150")});
+                          QString::fromLatin1(Painters()[painter].Name), QStringLiteral("--dpi"), QStringLiteral("150")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const std::unique_ptr<tPainter> expected = PaintPrint(a, painter, 150);
     TBitmap got;
     got.LoadFromFile(out);
     ASSERT_EQ(got.Width(), expected->Bitmap->Width());
     ASSERT_EQ(got.Height(), expected->Bitmap->Height());
-    EXPECT_TRUE(got.Image() == expected->Bitmap->Image()) << PainterNames[painter];
+    EXPECT_TRUE(got.Image() == expected->Bitmap->Image()) << Painters()[painter].Name;
     EXPECT_NEAR(got.PixelsPerCm(), 150 * 0.3937007874, 0.01) << "true size when printed";
     QString size = SizeMessage(*expected);
     size.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -1,12 +1,13 @@
 // No circle of includes and no include pointing up, in a made-up tree for each
 // fault the check must find, and in the real one.
 
-#include "IncludeHouse.h"
+#include "include_house.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -61,53 +62,53 @@ TEST_P(IncludeHouseCheck, FindsExactlyTheFaults)
 
 INSTANTIATE_TEST_SUITE_P(
   MadeUpTrees, IncludeHouseCheck,
-  testing::Values(
-    HouseCase{"downward only",
-              {{"low/A.h", ""},
-               {"mid/B.h", "#include \"low/A.h\"\n"},
-               {"high/C.cpp", "#include \"mid/B.h\"\n#include <vector>\n"},
-               {"app/Main.cpp", "#include \"high/C.h\"\n"},
-               {"high/C.h", ""}},
-              {},
-              {},
-              {}},
-    // The header and its source are one unit: a base whose source includes a
-    // derived header is a circle though no header includes itself.
-    HouseCase{"factory in the base's source",
-              {{"mid/Base.h", ""},
-               {"mid/Base.cpp", "#include \"mid/Base.h\"\n#include \"mid/Derived.h\"\n"},
-               {"mid/Derived.h", "#include \"mid/Base.h\"\n"}},
-              {"mid/Base -> mid/Derived -> mid/Base"},
-              {},
-              {}},
-    HouseCase{"three headers round",
-              {{"low/A.h", "#include \"low/B.h\"\n"},
-               {"low/B.h", "#include \"low/C.h\"\n"},
-               {"low/C.h", "   #  include \"low/A.h\"\n"}},
-              {"low/A -> low/B -> low/C -> low/A"},
-              {},
-              {}},
-    HouseCase{"a lower layer uses a higher one",
-              {{"low/A.cpp", "#include \"high/C.h\"\n"}, {"high/C.h", ""}},
-              {},
-              {"low/A -> high/C (low over high)"},
-              {}},
-    HouseCase{"a layer uses a top folder",
-              {{"mid/B.cpp", "#include \"ui/Window.h\"\n"}, {"ui/Window.h", ""}},
-              {},
-              {"mid/B -> ui/Window (mid over ui)"},
-              {}},
-    HouseCase{"top folders side by side",
-              {{"cli/Main.cpp", "#include \"ui/Window.h\"\n"}, {"ui/Window.h", "#include \"low/A.h\"\n"},
-               {"low/A.h", ""}},
-              {},
-              {"cli/Main -> ui/Window (cli over ui)"},
-              {}},
-    HouseCase{"an include naming no file",
-              {{"low/A.cpp", "#include \"low/Gone.h\"\n#include \"A.h\"\n"}, {"low/A.h", ""}},
-              {},
-              {},
-              {"low/A.cpp: low/Gone.h", "low/A.cpp: A.h"}}),
+  testing::Values(HouseCase{"downward only",
+                            {{"low/A.h", ""},
+                             {"mid/B.h", "#include \"low/A.h\"\n"},
+                             {"high/C.cpp", "#include \"mid/B.h\"\n#include <vector>\n"},
+                             {"app/Main.cpp", "#include \"high/C.h\"\n"},
+                             {"high/C.h", ""}},
+                            {},
+                            {},
+                            {}},
+                  // The header and its source are one unit: a base whose source includes a
+                  // derived header is a circle though no header includes itself.
+                  HouseCase{"factory in the base's source",
+                            {{"mid/Base.h", ""},
+                             {"mid/Base.cpp", "#include \"mid/Base.h\"\n#include \"mid/Derived.h\"\n"},
+                             {"mid/Derived.h", "#include \"mid/Base.h\"\n"}},
+                            {"mid/Base -> mid/Derived -> mid/Base"},
+                            {},
+                            {}},
+                  HouseCase{"three headers round",
+                            {{"low/A.h", "#include \"low/B.h\"\n"},
+                             {"low/B.h", "#include \"low/C.h\"\n"},
+                             {"low/C.h", "   #  include \"low/A.h\"\n"}},
+                            {"low/A -> low/B -> low/C -> low/A"},
+                            {},
+                            {}},
+                  HouseCase{"a lower layer uses a higher one",
+                            {{"low/A.cpp", "#include \"high/C.h\"\n"}, {"high/C.h", ""}},
+                            {},
+                            {"low/A -> high/C (low may not use high)"},
+                            {}},
+                  HouseCase{"a layer uses a top folder",
+                            {{"mid/B.cpp", "#include \"ui/Window.h\"\n"}, {"ui/Window.h", ""}},
+                            {},
+                            {"mid/B -> ui/Window (mid may not use ui)"},
+                            {}},
+                  HouseCase{"top folders side by side",
+                            {{"cli/Main.cpp", "#include \"ui/Window.h\"\n"},
+                             {"ui/Window.h", "#include \"low/A.h\"\n"},
+                             {"low/A.h", ""}},
+                            {},
+                            {"cli/Main -> ui/Window (cli may not use ui)"},
+                            {}},
+                  HouseCase{"an include naming no file",
+                            {{"low/A.cpp", "#include \"low/Gone.h\"\n#include \"A.h\"\n"}, {"low/A.h", ""}},
+                            {},
+                            {},
+                            {"low/A.cpp: low/Gone.h", "low/A.cpp: A.h"}}),
   [](const testing::TestParamInfo<HouseCase>& info) {
     std::string name = info.param.name;
     for (char& ch : name)

@@ -1,4 +1,4 @@
-#include "IncludeHouse.h"
+#include "include_house.h"
 
 #include <algorithm>
 #include <fstream>
@@ -41,7 +41,7 @@ std::vector<std::string> ReadLayers(const fs::path& cmakeLists)
 
 IncludeHouse ReadIncludeHouse(const fs::path& srcDir)
 {
-  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")", std::regex::multiline);
+  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   IncludeHouse house;
   house.Layers = ReadLayers(srcDir / "CMakeLists.txt");
   std::vector<fs::path> files;
@@ -53,9 +53,12 @@ IncludeHouse ReadIncludeHouse(const fs::path& srcDir)
     const std::string name = fs::relative(file, srcDir).generic_string();
     const std::string unit = WithoutExtension(name);
     house.Uses[unit];
-    const std::string text = ReadText(file);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
-      const std::string target = (*it)[1].str();
+    std::istringstream lines(ReadText(file));
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+      if (!std::regex_search(line, m, include))
+        continue;
+      const std::string target = m[1].str();
       if (!fs::exists(srcDir / target)) {
         house.Unresolved.push_back(name + ": " + target);
         continue;
@@ -116,7 +119,7 @@ std::vector<std::string> UpwardIncludes(const IncludeHouse& house)
       // A layer uses only the layers below it; a top folder uses any layer but no other top folder.
       const bool fine = toRank >= 0 && (fromRank < 0 || toRank < fromRank);
       if (!fine)
-        upward.push_back(unit + " -> " + used + " (" + from + " over " + to + ")");
+        upward.push_back(unit + " -> " + used + " (" + from + " may not use " + to + ")");
     }
   return upward;
 }

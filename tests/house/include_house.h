@@ -24,5 +24,5 @@ IncludeHouse ReadIncludeHouse(const std::filesystem::path& srcDir);
 // Every circle of units, each as "a -> b -> ... -> a"; empty when there is none.
 std::vector<std::string> Circles(const IncludeHouse& house);
 
-// Every include that points up or sideways between layers, as "a -> b (layer x over y)".
+// Every include that points up or sideways between layers, as "a -> b (x may not use y)".
 std::vector<std::string> UpwardIncludes(const IncludeHouse& house);
