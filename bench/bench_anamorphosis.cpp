@@ -1,4 +1,5 @@
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
@@ -89,12 +90,12 @@ void BM_DrawRefraction(benchmark::State& state)
 {
   Scene scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), 0, 1.5L);
   TBitmap canvas;
-  canvas.SetSize(453, 386);
+  canvas.SetSize(SideViewWidth, SideViewHeight);
   tViewOpt view;
-  view.Zoom = 20.0L;
+  view.Zoom = StartZoom;
   view.Canvas = &canvas.Canvas();
-  view.Width = 453;
-  view.Height = 386;
+  view.Width = SideViewWidth;
+  view.Height = SideViewHeight;
   scene.ana->ViewOpt = &view;
   long allocations = 0;
   for (auto _ : state) {

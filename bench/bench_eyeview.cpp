@@ -1,8 +1,8 @@
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
-#include "scene/EyeView.h"
-#include "scene/Render.h"
+#include "app/EyeView.h"
+#include "app/Render.h"
 
 #include "bench_threads.h"
 

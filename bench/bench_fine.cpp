@@ -2,11 +2,12 @@
 // one core. Items are print pixels. peak_MB is the process's peak after the case
 // (meaningful with --benchmark_filter choosing one case per run).
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "painters/FinePainter.h"
 #include "painters/Painter.h"
-#include "scene/SceneFile.h"
+#include "painters/PainterTable.h"
+#include "app/SceneFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@ tAnamorph& Cylinder()
   static TBitmap canvas;
   static std::unique_ptr<tView> view;
   if (!view) {
-    canvas.SetSize(453, 386);
-    view = std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+    canvas.SetSize(SideViewWidth, SideViewHeight);
+    view = std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
     OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json"));
     static_cast<tAnamorph*>(view->Anamorph)->Calculate();
   }

@@ -1,8 +1,9 @@
 // Painting a 1000 x 1000 picture's mapping at 300 DPI with each painter. Items are
 // output pixels (the print's width times height); the target is 20 million a second.
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 
 #include "bench_threads.h"
 

@@ -2,8 +2,8 @@
 // selected, so a scene of 20 objects with an anamorphosis must redraw in well
 // under 5 ms.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/Ellips.h"
 #include "objects/camera.h"
 #include "objects/cone.h"
@@ -16,38 +16,36 @@
 
 namespace {
 
-constexpr int kWidth = 453;
-constexpr int kHeight = 386;
+constexpr int kWidth = SideViewWidth;
+constexpr int kHeight = SideViewHeight;
 
 struct Scene {
   QImage image{kWidth, kHeight, QImage::Format_RGB32};
   TCanvas canvas{&image};
-  tView view{&canvas, 0.0L, 0.0L, 20.0L, kWidth, kHeight};
+  tView view{&canvas, 0.0L, 0.0L, StartZoom, kWidth, kHeight};
 
   Scene()
   {
-    auto* camera = new tcamera(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec);
-    auto* mirror = new tSphere(Vec(0.0L, 0.0L, 1.0L), 1.0L);
-    auto* paper = new tPlane(NullVec, ZVec);
-    view.AddObject(camera);
-    view.AddObject(mirror);
-    view.AddObject(paper);
+    auto* camera =
+      view.AddObject(std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
+    auto* mirror = view.AddObject(std::make_unique<tSphere>(Vec(0.0L, 0.0L, 1.0L), 1.0L));
+    auto* paper = view.AddObject(std::make_unique<tPlane>(NullVec, ZVec));
     // Seventeen more bodies spread over the view: 20 objects besides the anamorphosis.
     for (int i = 0; i < 17; ++i) {
       const Ext y = -8.0L + i;
       const Ext z = (i % 5) - 2.0L;
       switch (i % 4) {
-      case 0: view.AddObject(new tSphere(Vec(0.0L, y, z), 0.5L)); break;
-      case 1: view.AddObject(new tCyl(Vec(0.0L, y, z), 0.4L)); break;
-      case 2: view.AddObject(new tCone(Vec(0.0L, y, z), 0.5L, 1.0L)); break;
-      default: view.AddObject(new tEllips(Vec(0.0L, y, z), 0.5L, 0.7L, 0.4L)); break;
+      case 0: view.AddObject(std::make_unique<tSphere>(Vec(0.0L, y, z), 0.5L)); break;
+      case 1: view.AddObject(std::make_unique<tCyl>(Vec(0.0L, y, z), 0.4L)); break;
+      case 2: view.AddObject(std::make_unique<tCone>(Vec(0.0L, y, z), 0.5L, 1.0L)); break;
+      default: view.AddObject(std::make_unique<tEllips>(Vec(0.0L, y, z), 0.5L, 0.7L, 0.4L)); break;
       }
     }
     TBitmap picture;
     picture.SetSize(64, 48);
-    auto* ana = new tAnamorph(camera, mirror, paper, picture, 1, 1.0L);
+    auto ana = std::make_unique<tAnamorph>(camera, mirror, paper, picture, 1, 1.0L);
     ana->FitPixelSize();
-    view.SetAnamorph(ana);
+    view.SetAnamorph(std::move(ana));
     view.Selected = mirror;
   }
 };

@@ -1,4 +1,4 @@
-#include "geometry/vecmath.h"
+#include "geometry/VecMath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "geometry/View.h"
-#include "scene/Render.h"
-#include "scene/SceneFile.h"
-#include "scene/View3D.h"
+#include "scene/View.h"
+#include "app/Render.h"
+#include "app/SceneFile.h"
+#include "app/View3D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +19,8 @@ namespace {
 struct CylinderExample {
   CylinderExample()
   {
-    side.SetSize(453, 386);
-    view = std::make_unique<tView>(&side.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+    side.SetSize(SideViewWidth, SideViewHeight);
+    view = std::make_unique<tView>(&side.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
     OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json"));
     auto& a = static_cast<tAnamorph&>(*view->Anamorph);
     a.Calculate();

@@ -1,6 +1,6 @@
 #include "geometry/ShortestText.h"
 
-#include "platform/text.h"
+#include "platform/Text.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Stored reals as people read them: the shortest decimal text that reads back
 // to exactly the same stored real, in edit fields and in scene files.
 
-#include "geometry/vecmath.h"
+#include "geometry/VecMath.h"
 
 #include <QString>
 

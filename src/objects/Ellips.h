@@ -1,8 +1,8 @@
 #pragma once
 // The ellipsoid with its semi-axes along the scene axes.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tEllips : public tRayObject {
 public:

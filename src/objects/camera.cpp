@@ -1,7 +1,7 @@
 #include "objects/camera.h"
 
 #include "objects/editing.h"
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ tcamera::tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector
 {
   Kind = okCamera;
   HalfHeight = 1.0L;
-  Projection = 0;
+  Projection = prPerspective;
   if (this->Up == NullVec)
     VecCross(this->Right, this->ViewDirection, this->Up);
   VecNormalize(this->Up);
@@ -71,14 +71,14 @@ bool tcamera::UpFor(tVector Direction, tVector& NewUp) const
 void tcamera::PictureRay(Scalar p, Scalar q, tRay& Ray) const
 {
   tVector v;
-  if (Projection == 0) {
+  if (Projection == prPerspective) {
     // Perspective: through the picture plane at EyePoint + ViewDirection.
     VecLinComb(Right, Up, p, q, v);
     VecAdd(v, ViewDirection, v);
     VecNormalize(v);
     Ray.Dir = v;
     Ray.Origin = EyePoint;
-  } else if (Projection == 1) {
+  } else if (Projection == prParallel) {
     // Parallel: the picture plane passes through the eye.
     VecLinComb(Right, Up, p, q, v);
     VecAdd(v, EyePoint, v);

@@ -1,8 +1,11 @@
 #pragma once
 // The camera: eye point and picture frame that the anamorphosis is seen from.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
+
+// Projection values: the "Typ" list's item indexes and the stored integers.
+enum ProjectionCode : int { prPerspective = 0, prParallel = 1 };
 
 class tcamera : public tRayObject {
 public:
@@ -18,7 +21,7 @@ public:
   void ShowProperties() override;
   void ApplyProperties();
 
-  int Projection = 0;
+  int Projection = prPerspective;
   tVector Right, Up, ViewDirection, EyePoint;
   Scalar HalfHeight;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The upright cone: base circle around Center, apex Height above it, open base.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tCone : public tRayObject {
 public:

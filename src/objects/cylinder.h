@@ -1,8 +1,8 @@
 #pragma once
 // The upright cylinder of unlimited length: a mirror, or the paper wrapped around it.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tCyl : public tRayObject {
 public:

@@ -3,10 +3,10 @@
 // trip through their window, and the drag preview that restores the fields.
 
 #include "geometry/ShortestText.h"
-#include "geometry/rayobj.h"
-#include "platform/errors.h"
-#include "platform/properties.h"
-#include "platform/text.h"
+#include "scene/RayObject.h"
+#include "platform/Errors.h"
+#include "platform/Properties.h"
+#include "platform/Text.h"
 
 #include <tuple>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 // The plane: the paper of a plane anamorphosis, or a flat mirror.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tPlane : public tRayObject {
 public:

@@ -2,7 +2,7 @@
 // Root finding and root choice shared by the quadric bodies (cylinder, cone,
 // ellipsoid), and what a ray reports at a spot where a body has no surface.
 
-#include "geometry/rayobj.h"
+#include "scene/RayObject.h"
 
 // Roots of a·t² + b·t + c = 0, given its discriminant disc = b² − 4ac as the
 // body computed (and stored) it. Returns how many: disc < 0 none; disc = 0 one,

@@ -1,8 +1,8 @@
 #pragma once
 // The spherical mirror: a ball given by its centre and radius.
 
-#include "geometry/rayobj.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Properties.h"
 
 class tSphere : public tRayObject {
 public:

@@ -1,8 +1,8 @@
 #include "painters/DotPainter.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "platform/Parallel.h"
-#include "platform/services.h"
+#include "platform/Services.h"
 
 void tDotPainter::Paint()
 {

@@ -2,9 +2,9 @@
 
 #include "platform/Parallel.h"
 
-#include "anamorphosis/calcana.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "platform/Picture.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 
 #include "painters/Painter.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "platform/Parallel.h"
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,12 +1,8 @@
 #include "painters/Painter.h"
 
-#include "anamorphosis/calcana.h"
-#include "painters/DotPainter.h"
-#include "painters/FinePainter.h"
-#include "painters/PlasmaPainter.h"
-#include "painters/RectPainter.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <climits>
 #include <cmath>
@@ -14,9 +10,8 @@
 
 namespace {
 
-// Beyond this many pixels from the origin a corner point is not rounded but kept
-// as it is, so that it never overflows an int; only corners outside the extent get there.
-constexpr Ext FarPixels = 0x1p30L;
+// Beyond FarPixels from the origin a corner point is not rounded but kept as it is,
+// so that it never overflows an int; only corners outside the extent get there.
 constexpr long long GuardLimit = 1LL << 62;
 
 // Channel by channel, truncating: (a + b) div 2 per byte.
@@ -247,20 +242,6 @@ bool tPainter::CellMapped(int x, int y) const
 {
   return Anamorph->MapHit[x][y] && Anamorph->MapHit[x + 1][y] && Anamorph->MapHit[x][y + 1] &&
          Anamorph->MapHit[x + 1][y + 1];
-}
-
-tPainter* MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution)
-{
-  switch (itemIndex) {
-  case 1:
-    return new tRectPainter(Anamorph, Resolution);
-  case 2:
-    return new tDotPainter(Anamorph, Resolution);
-  case 3:
-    return new tFinePainter(Anamorph, Resolution);
-  default:  // 0, and any index the list does not have
-    return new tPlasmaPainter(Anamorph, Resolution);
-  }
 }
 
 Ext PrintWidth(const tPainter& painter) { return Ext(painter.MaxU) - painter.MinU; }

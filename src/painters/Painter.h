@@ -4,8 +4,8 @@
 // Bitmap x grows with paper u, bitmap y grows as paper v falls: column 0 lies at
 // u = MinU, row 0 at v = MaxV.
 
-#include "geometry/vecmath.h"
-#include "platform/bitmap.h"
+#include "geometry/VecMath.h"
+#include "platform/Bitmap.h"
 
 #include <QString>
 
@@ -22,9 +22,10 @@ class ProgressScope;
 constexpr Ext CmPerInchInverse = 0.39370078740157480316L;
 
 // Refuses a resolution in dots per inch that is not a number above 0, with a
-// message naming it. The drawing options window calls it before making a painter.
+// message naming it.
 void CheckResolution(Ext dpi);
-// The painters' resolution, pixels per paper unit, for a checked DPI value.
+// Where a DPI value enters: refuses a bad one as CheckResolution does, or one too
+// small to store, and gives the painters' resolution in pixels per paper unit.
 Scalar ResolutionFromDpi(Ext dpi);
 
 class tPainter {
@@ -156,10 +157,6 @@ private:
   ParallelProgress& progress_;
   std::vector<QRgb> scratch_;
 };
-
-// The painter for the drawing options window's item index: 0 plasma, 1 rectangle,
-// 2 point, 3 fine, any other plasma. The caller owns it.
-tPainter* MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution);
 
 // The printed size: the paper extent, not the bitmap size over the resolution.
 // The last corner column (or row) of a picture this many pixels wide (or high) that

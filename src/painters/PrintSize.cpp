@@ -1,7 +1,7 @@
 #include "painters/PrintSize.h"
 
 #include "painters/Painter.h"
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // The size of a print, known before any pixel is painted, so a print that would
 // take more memory than is sensible is refused or asked about first.
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 
 #include <QString>
 

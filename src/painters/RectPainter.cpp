@@ -1,8 +1,8 @@
 #include "painters/RectPainter.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "platform/Parallel.h"
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cmath>

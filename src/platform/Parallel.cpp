@@ -1,6 +1,6 @@
 #include "platform/Parallel.h"
 
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 #include <QByteArray>
 

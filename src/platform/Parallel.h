@@ -20,7 +20,7 @@
 //   ParallelFor(W, [&](int x, int worker) { ...column x with worker's state...; progress.Step(); },
 //               &progress);
 
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <QString>
 

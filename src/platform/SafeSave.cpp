@@ -1,6 +1,6 @@
 #include "platform/SafeSave.h"
 
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "ui/AnaOpt.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
 #include "objects/camera.h"
-#include "platform/services.h"
-#include "platform/text.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 #include "ui/QtServices.h"
@@ -31,8 +31,8 @@ const QString kNoPaper = QStringLiteral("no paper selected!   ");
 const QString kNotACamera = QStringLiteral("this is no camera");
 const QString kNoPicture = QStringLiteral("no pict selected! ");
 
-constexpr int kRefraction = 0;
-constexpr int kReflection = 1;
+constexpr int kRefraction = atRefraction;
+constexpr int kReflection = atReflection;
 constexpr QSize kThumb(48, 36);
 // Room below the buttons for the chosen picture's name and small picture.
 constexpr int kPictureRow = 56;
@@ -138,12 +138,12 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   connect(Button2, &QPushButton::clicked, this, guarded(&TAnaOpt::Button2Click));
 
   // A chosen object that leaves the scene is dropped, so OK never uses it.
-  listener_ = View->AddRemovalListener([this](tRayObject* removed) { Forget(removed); });
+  listener_ = View->SubscribeRemoval([this](tRayObject* removed) { Forget(removed); });
   // Closing the window releases the dialog.
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
-TAnaOpt::~TAnaOpt() { View->RemoveRemovalListener(listener_); }
+TAnaOpt::~TAnaOpt() = default;
 
 void TAnaOpt::Forget(tRayObject* removed)
 {
@@ -243,7 +243,7 @@ void TAnaOpt::ShowAnamorph(const tAnamorph& a)
     KeptPicture = *a.Picture;
   PicName = KeepPicture ? ClipboardPictureName : a.PictureFile;
   ShowPicture();
-  AnaTyp->setCurrentIndex(a.AnaType >= 0 && a.AnaType < 2 ? a.AnaType : -1);
+  AnaTyp->setCurrentIndex(a.AnaType == atRefraction || a.AnaType == atReflection ? a.AnaType : -1);
   if (AnaTyp->currentIndex() < 0)
     AnaTyp->setEditText(QStringLiteral("AnaTyp"));
   IoRVal->setText(ScalarToStr(a.RefractIndex));
@@ -282,7 +282,7 @@ void TAnaOpt::Button1Click()
     return Message(QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
-  tAnamorph* a = nullptr;
+  std::unique_ptr<tAnamorph> a;
   if (KeepPicture && PicName == ClipboardPictureName) {
     // The picture the shown anamorphosis had: as Create makes one, from that picture.
     tAnamorph::CheckPictureSize(KeptPicture);
@@ -290,13 +290,13 @@ void TAnaOpt::Button1Click()
                                             kind, used);
     made->FitPixelSize();
     made->Camera->HalfHeight = Ext(made->Picture->Height()) * made->PixelSize * 0.5L;
-    a = made.release();
+    a = std::move(made);
   } else {
     a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
   }
   if (!a)
     return;
-  View->SetAnamorph(a);
+  View->SetAnamorph(std::move(a));
   hide();
 }
 

@@ -2,8 +2,8 @@
 // The set-up dialog "AnaOpt": camera, mirror, paper, picture and kind of a new
 // anamorphosis. Not modal: the user selects objects in the side view meanwhile.
 
-#include "geometry/View.h"
-#include "platform/bitmap.h"
+#include "scene/View.h"
+#include "platform/Bitmap.h"
 
 #include <QDialog>
 
@@ -73,5 +73,5 @@ private:
   void ShowPicture();
   void Choose(QLabel* label, tRayObject*& choice);
   void Forget(tRayObject* removed);
-  int listener_;
+  tView::RemovalSubscription listener_;
 };

@@ -1,14 +1,14 @@
 #include "ui/AusOpt.h"
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "painters/Painter.h"
-#include "platform/errors.h"
-#include "platform/services.h"
+#include "platform/Errors.h"
+#include "platform/Services.h"
 #include "ui/ErrorGuard.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
-#include "ui/MainWindow.h"
+#include "ui/SceneFileOwner.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PrintOutput.h"
 #include "ui/View3DWindow.h"
@@ -136,17 +136,13 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
 
   // The anamorphosis may leave the scene while the print is shown: the eye view needs it.
   if (view_)
-    listener_ = view_->AddRemovalListener([this](tRayObject* removed) {
+    listener_ = view_->SubscribeRemoval([this](tRayObject* removed) {
       if (anamorph_ && removed == anamorph_)
         anamorph_ = nullptr;
     });
 }
 
-TAusgabe::~TAusgabe()
-{
-  if (view_)
-    view_->RemoveRemovalListener(listener_);
-}
+TAusgabe::~TAusgabe() = default;
 
 QSize TAusgabe::ClientSize() const { return Scroll->size(); }
 
@@ -285,8 +281,8 @@ PrintSheet TAusgabe::Sheet() const
     throw EUserError(QStringLiteral("There is no print to put on paper."));
   QString sceneFile;
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* main = qobject_cast<TDuzEdo*>(w))
-      sceneFile = main->SceneFile();
+    if (const auto* owner = dynamic_cast<const ISceneFileOwner*>(w))
+      sceneFile = owner->SceneFileName();
   // Marks from a set-up changed since the print was made would stand in the wrong place.
   tAnamorph* current = anamorph_ && anamorph_->Calculated ? anamorph_ : nullptr;
   PrintSheet sheet = MakePrintSheet(picture_.Image(), placement_, current,

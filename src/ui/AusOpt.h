@@ -5,8 +5,9 @@
 // also keeps the anamorphosis the print was made from (dropped when it leaves
 // the scene) and where the print lies on the paper.
 
-#include "platform/bitmap.h"
-#include "scene/EyeView.h"
+#include "platform/Bitmap.h"
+#include "app/EyeView.h"
+#include "scene/View.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -98,7 +99,7 @@ private:
   double scale_ = 1.0;
   TBitmap picture_;
   tView* view_;
-  int listener_ = -1;
+  tView::RemovalSubscription listener_;
   tAnamorph* anamorph_ = nullptr;  // not owned
   PrintPlacement placement_{};
   QString painterName_;

@@ -2,7 +2,7 @@
 // The progress window "Calculate": the only sign of life of the calculation and
 // the painters, which run inside their handler and process no other events.
 
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <QWidget>
 

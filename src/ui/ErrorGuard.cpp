@@ -1,7 +1,7 @@
 #include "ui/ErrorGuard.h"
 
-#include "platform/errors.h"
-#include "platform/services.h"
+#include "platform/Errors.h"
+#include "platform/Services.h"
 
 QString ErrorMessage(const std::exception_ptr& error)
 {

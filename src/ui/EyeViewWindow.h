@@ -3,7 +3,7 @@
 // the original picture and their difference side by side, with the figures. It
 // keeps copies of the images: the anamorphosis may leave the scene while it is open.
 
-#include "scene/EyeView.h"
+#include "app/EyeView.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "ui/MainWindow.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "objects/Ellips.h"
 #include "objects/camera.h"
 #include "objects/cone.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "scene/SceneFile.h"
+#include "app/SceneFile.h"
 #include "ui/AnaOpt.h"
 #include "ui/ErrorGuard.h"
 #include "ui/PainterOpt.h"
@@ -45,9 +45,9 @@ const QString EmptySceneHint =
   QStringLiteral("Create a camera, a mirror body and a plane from the Create menu, or open an example scene");
 
 namespace {
-constexpr int kImageWidth = 453;
-constexpr int kImageHeight = 386;
-constexpr Ext kStartZoom = 20;
+constexpr int kImageWidth = SideViewWidth;
+constexpr int kImageHeight = SideViewHeight;
+constexpr Ext kStartZoom = StartZoom;
 constexpr Ext kMinZoom = MinViewZoom;
 constexpr Ext kMaxZoom = MaxViewZoom;
 constexpr int kMostRecent = 8;
@@ -617,37 +617,37 @@ void TDuzEdo::ZoomFit1Click()
 void TDuzEdo::Zylinder1Click()
 {
   if (view_)
-    view_->AddObject(new tCyl(NullVec, 1.0L));
+    view_->AddObject(std::make_unique<tCyl>(NullVec, 1.0L));
 }
 
 void TDuzEdo::Kegel1Click()
 {
   if (view_)
-    view_->AddObject(new tCone(NullVec, 1.0L, 1.0L));
+    view_->AddObject(std::make_unique<tCone>(NullVec, 1.0L, 1.0L));
 }
 
 void TDuzEdo::Kugel1Click()
 {
   if (view_)
-    view_->AddObject(new tSphere(NullVec, 1.0L));
+    view_->AddObject(std::make_unique<tSphere>(NullVec, 1.0L));
 }
 
 void TDuzEdo::Ellipsoid1Click()
 {
   if (view_)
-    view_->AddObject(new tEllips(NullVec, 1.0L, 2.0L, 1.0L));
+    view_->AddObject(std::make_unique<tEllips>(NullVec, 1.0L, 2.0L, 1.0L));
 }
 
 void TDuzEdo::Ebene1Click()
 {
   if (view_)
-    view_->AddObject(new tPlane(NullVec, ZVec));
+    view_->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
 }
 
 void TDuzEdo::Kamera1Click()
 {
   if (view_)
-    view_->AddObject(new tcamera(NullVec, YVec, XVec, NullVec));
+    view_->AddObject(std::make_unique<tcamera>(NullVec, YVec, XVec, NullVec));
 }
 
 void TDuzEdo::Anamorphose1Click()

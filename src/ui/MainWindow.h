@@ -3,9 +3,10 @@
 // picture area's pop-up menu. It owns the scene, the set-up dialog and the
 // drawing options window.
 
-#include "geometry/View.h"
-#include "platform/services.h"
+#include "scene/View.h"
+#include "platform/Services.h"
 #include "ui/ImageView.h"
+#include "ui/SceneFileOwner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,7 +29,7 @@ extern const QString EmptySceneHint;
 // The main window's open-picture filter ("Load new picture ...").
 extern const QString MainOpenPicFilter;
 
-class TDuzEdo : public QMainWindow {
+class TDuzEdo : public QMainWindow, public ISceneFileOwner {
   Q_OBJECT
 public:
   explicit TDuzEdo(QWidget* parent = nullptr);
@@ -57,6 +58,7 @@ public:
   TSceneHistory& History() const { return *history_; }
   // The scene file last opened or saved; empty for a new scene.
   const QString& SceneFile() const { return sceneFile_; }
+  QString SceneFileName() const override { return sceneFile_; }
   // The status line's parts: pointer position, selected object, hint.
   QLabel* PointerLabel() const { return pointerLabel_; }
   QLabel* SelectedLabel() const { return selectedLabel_; }

@@ -1,7 +1,7 @@
 #include "ui/PageSetupDialog.h"
 
-#include "platform/errors.h"
-#include "platform/services.h"
+#include "platform/Errors.h"
+#include "platform/Services.h"
 #include "ui/ErrorGuard.h"
 
 #include <QCheckBox>

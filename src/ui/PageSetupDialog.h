@@ -2,7 +2,7 @@
 // The page set-up dialog "Page set-up": paper, orientation, margins, tile or
 // scale, and which marks go on the sheet. The choices are remembered between runs.
 
-#include "scene/PageLayout.h"
+#include "app/PageLayout.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "ui/PainterOpt.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
 #include "painters/PrintSize.h"
-#include "platform/services.h"
-#include "platform/text.h"
-#include "scene/Render.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
+#include "app/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
@@ -46,7 +46,7 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
   PainterKind->setObjectName(QStringLiteral("PainterKind"));
   PainterKind->setEditable(true);
   PainterKind->setInsertPolicy(QComboBox::NoInsert);
-  PainterKind->addItems({QStringLiteral("Plasma"), QStringLiteral("Rectangl"), QStringLiteral("Point"), QStringLiteral("Fine")});
+  PainterKind->addItems(PainterCaptions());
   PainterKind->setCurrentIndex(-1);
   PainterKind->setEditText(QStringLiteral("Drawing-Algorithm  "));
   PainterKind->setGeometry(8, 8, 161, 21);
@@ -69,7 +69,7 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
   connect(Abbrechen, &QPushButton::clicked, this, [this] { Guarded([this] { AbbrechenClick(); }); });
 
   // The anamorphosis may be deleted while the window is open: OK must not paint it then.
-  listener_ = view_->AddRemovalListener([this](tRayObject* removed) {
+  listener_ = view_->SubscribeRemoval([this](tRayObject* removed) {
     if (Anamorph && removed == Anamorph) {
       Painter.reset();
       Anamorph = nullptr;
@@ -77,7 +77,7 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
   });
 }
 
-TZeichnenOpt::~TZeichnenOpt() { view_->RemoveRemovalListener(listener_); }
+TZeichnenOpt::~TZeichnenOpt() = default;
 
 void TZeichnenOpt::OKClick()
 {
@@ -90,8 +90,8 @@ void TZeichnenOpt::OKClick()
     return;
   }
   const Ext dpi = StrToFloat(ResVal->text());
-  CheckResolution(dpi);
-  const PrintSize size = EstimatePrint(*Anamorph, ResolutionFromDpi(dpi));
+  const Scalar resolution = ResolutionFromDpi(dpi);
+  const PrintSize size = EstimatePrint(*Anamorph, resolution);
   RefuseTooLargePrint(size);
   if (JudgePrint(size) == PrintVerdict::Large &&
       !GetServices().Messages->Confirm(QStringLiteral("The print will be %1. Paint it?").arg(PrintSizeText(size))))
@@ -102,7 +102,7 @@ void TZeichnenOpt::OKClick()
   hide();
   try {
     const BusyCursor busy;
-    Painter = PaintPrint(*Anamorph, i, dpi);
+    Painter = PaintPrintAtResolution(*Anamorph, i, resolution);
   } catch (...) {
     show();
     throw;

@@ -2,7 +2,7 @@
 // The drawing options window "DrawOpt    ": painter and resolution for the print
 // of one anamorphosis. "Calculat" makes a fresh one each time.
 
-#include "geometry/View.h"
+#include "scene/View.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -44,5 +44,5 @@ public:
 
 private:
   tView* view_;
-  int listener_;
+  tView::RemovalSubscription listener_;
 };

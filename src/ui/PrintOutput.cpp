@@ -1,6 +1,6 @@
 #include "ui/PrintOutput.h"
 
-#include "platform/errors.h"
+#include "platform/Errors.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -6,7 +6,7 @@
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "platform/text.h"
+#include "platform/Text.h"
 #include "ui/AusOpt.h"
 #include "ui/DoneOpt.h"
 #include "ui/MainWindow.h"

@@ -2,7 +2,7 @@
 // The start-up: the services, the properties-window factory and the long-lived
 // windows in their order; and their end.
 
-#include "platform/properties.h"
+#include "platform/Properties.h"
 #include "ui/QtServices.h"
 #include "ui/SceneDialogs.h"
 

@@ -2,7 +2,7 @@
 // A properties window with real widgets, built from the form its kind records.
 // OK runs the bound ApplyProperties inside the error guard; Cancel hides.
 
-#include "platform/properties.h"
+#include "platform/Properties.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's message boxes, picture dialogs and clipboard.
 
-#include "platform/services.h"
+#include "platform/Services.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "ui/SceneHistory.h"
 
-#include "anamorphosis/calcana.h"
-#include "scene/SceneFile.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "app/SceneFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +67,7 @@ SceneSnapshot TSceneHistory::Take() const
     return s;
   // The zoom is the view's, not the scene's: a zoom is no step.
   const Scalar zoom = view_->ViewOpt->Zoom;
-  view_->ViewOpt->Zoom = 20.0L;
+  view_->ViewOpt->Zoom = StartZoom;
   s.Json = SceneToJson(*view_, kRoot, KeepClipboardPicture()).toUtf8();
   view_->ViewOpt->Zoom = zoom;
   s.NextId = view_->NextId;

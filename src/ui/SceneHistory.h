@@ -3,7 +3,7 @@
 // as scene-file text before and after the change, so undo and redo give back
 // exactly the stored values, whatever the change was.
 
-#include "geometry/View.h"
+#include "scene/View.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/View3DWindow.h"
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/Ellips.h"
 #include "objects/camera.h"
 #include "objects/cone.h"

@@ -4,7 +4,7 @@
 // out again. Frames are rendered in a background thread on a copy of the scene:
 // a coarse one while the mouse moves, the full one with 2 x 2 antialiasing when it stops.
 
-#include "scene/View3D.h"
+#include "app/View3D.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // Moving about the side view: zoom about a pixel, pan, and a zoom that frames
 // every object of the scene, the camera included.
 
-#include "geometry/View.h"
+#include "scene/View.h"
 
 #include <QRectF>
 #include <QString>

@@ -2,14 +2,14 @@
 // Fakes of the desktop services, picture files and scene parts shared by the
 // anamorphosis tests.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "platform/errors.h"
-#include "platform/services.h"
+#include "platform/Errors.h"
+#include "platform/Services.h"
 
 #include <QImage>
 #include <QStringList>
@@ -106,8 +106,8 @@ public:  // the table-driven tests reach these from lambdas
   void SetUp() override
   {
     InstallServices(Services{nullptr, &dialogs, &clipboard, &progress});
-    canvasBitmap.SetSize(453, 386);
-    view = std::make_unique<tView>(&canvasBitmap.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+    canvasBitmap.SetSize(SideViewWidth, SideViewHeight);
+    view = std::make_unique<tView>(&canvasBitmap.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
     view->OnRedrawn = [this] { ++redraws; };
   }
   void TearDown() override
@@ -126,21 +126,21 @@ public:  // the table-driven tests reach these from lambdas
 
   // Adds a body to the scene, which owns it from then on.
   template <class T>
-  T* Add(T* obj)
+  T* Add(std::unique_ptr<T> obj)
   {
-    view->AddObject(obj);
-    return obj;
+    return view->AddObject(std::move(obj));
   }
-  tcamera* AddCamera(tVector eye, tVector direction) { return Add(new tcamera(eye, direction, XVec, NullVec)); }
+  tcamera* AddCamera(tVector eye, tVector direction)
+  {
+    return Add(std::make_unique<tcamera>(eye, direction, XVec, NullVec));
+  }
 
   // Creates the anamorphosis from a picture file of w x h and makes it the scene's.
   tAnamorph* AddAnamorph(tcamera* camera, tRayObject* mirror, tRayObject* paper, int w, int h, int anaType = 1,
                          Scalar index = 1.0L)
   {
-    tAnamorph* ana = tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("pic.bmp"), w, h),
-                                       anaType, index);
-    view->SetAnamorph(ana);
-    return ana;
+    return view->SetAnamorph(
+      tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("pic.bmp"), w, h), anaType, index));
   }
 
   FakeClipboard clipboard;

@@ -118,7 +118,7 @@ public:
   {
     camera = AddCamera(eye, direction);
     camera->Projection = projection;
-    paper = Add(new tPlane(NullVec, ZVec));
+    paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     return AddAnamorph(camera, mirror, paper, w, h, anaType, index);
   }
 
@@ -207,8 +207,8 @@ TEST_F(CalculateTest, MirrorsMatchIndependentTrace)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tRayObject* mirror = c.cylinder ? static_cast<tRayObject*>(Add(new tCyl(c.center, c.radius)))
-                                    : Add(new tSphere(c.center, c.radius));
+    tRayObject* mirror = c.cylinder ? static_cast<tRayObject*>(Add(std::make_unique<tCyl>(c.center, c.radius)))
+                                    : Add(std::make_unique<tSphere>(c.center, c.radius));
     tAnamorph* ana = Scene(c.eye, c.direction, 0, mirror, c.w, c.h, c.anaType, c.index);
     mirror->Changed = true;
     ana->Calculate();
@@ -272,9 +272,9 @@ TEST_F(CalculateTest, AbstractPaperOrMirrorStopsCleanly)
   for (const Case c : {Case{"sphere as paper", false}, Case{"camera as paper", true}}) {
     SCOPED_TRACE(c.name);
     tcamera* cam = AddCamera(Vec(0, -6, 0), YVec);
-    tSphere* mirror = Add(new tSphere(Vec(0, 0, 0), 1.0L));
+    tSphere* mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 0), 1.0L));
     tRayObject* badPaper =
-      c.cameraAsPaper ? static_cast<tRayObject*>(AddCamera(Vec(0, -9, 0), YVec)) : Add(new tSphere(Vec(0, -9, 0), 20));
+      c.cameraAsPaper ? static_cast<tRayObject*>(AddCamera(Vec(0, -9, 0), YVec)) : Add(std::make_unique<tSphere>(Vec(0, -9, 0), 20));
     std::unique_ptr<tAnamorph> ana(tAnamorph::Create(cam, mirror, badPaper, WritePicture(QStringLiteral("p.bmp"), 4, 4),
                                                      1, 1.0L));
     ana->Calculated = true;
@@ -302,7 +302,7 @@ TEST_F(CalculateTest, LostRefractedRaysAreMisses)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tcamera* cam = AddCamera(NullVec, YVec);
-    tPlane* wall = Add(new tPlane(Vec(0, 10, 0), Vec(0, -1, 0)));
+    tPlane* wall = Add(std::make_unique<tPlane>(Vec(0, 10, 0), Vec(0, -1, 0)));
     // Rays from the eye hit within 0.2 sideways; inside, every surface point meets the ray
     // at 84 degrees, so a ray leaving a body of index 2 is reflected back for ever.
     int inner = 0;

@@ -15,8 +15,8 @@ constexpr double kGrazingPixelSize = 0.0028868;
 TEST_F(AnamorphTest, CreateFitsPictureToSphereInFrontOfNewCamera)
 {
   tcamera* camera = AddCamera(NullVec, YVec);
-  tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
+  tSphere* sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
   const QString file = WritePicture(QStringLiteral("p.bmp"), 100, 100);
 
   std::unique_ptr<tAnamorph> ana(tAnamorph::Create(camera, sphere, plane, file, 0, 1.33L));
@@ -100,11 +100,11 @@ TEST_F(AnamorphTest, FitThatNeverOrAlwaysHitsIsRefused)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tcamera* camera = AddCamera(NullVec, YVec);
-    tSphere* sphere = Add(new tSphere(c.center, c.radius));
-    tPlane* plane = Add(new tPlane(NullVec, ZVec));
+    tSphere* sphere = Add(std::make_unique<tSphere>(c.center, c.radius));
+    tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
     const int before = view->Count();
     try {
-      delete tAnamorph::Create(camera, sphere, plane, WritePicture(QStringLiteral("p.bmp"), 10, 10), 1, 1.0L);
+      (void)tAnamorph::Create(camera, sphere, plane, WritePicture(QStringLiteral("p.bmp"), 10, 10), 1, 1.0L);
       ADD_FAILURE() << "no error";
     } catch (const EUserError& e) {
       EXPECT_TRUE(e.Message.contains(QLatin1String(c.message))) << e.Message.toStdString();
@@ -116,8 +116,8 @@ TEST_F(AnamorphTest, FitThatNeverOrAlwaysHitsIsRefused)
 
 TEST_F(AnamorphTest, CreateWithoutCameraMakesNothing)
 {
-  tSphere* notCamera = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
+  tSphere* notCamera = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
   // Refused before the picture is even looked at.
   EXPECT_EQ(tAnamorph::Create(notCamera, nullptr, plane, QStringLiteral("/no/such/file.bmp"), 1, 1.0L), nullptr);
   EXPECT_EQ(tAnamorph::Create(nullptr, nullptr, plane, QStringLiteral("/no/such/file.bmp"), 1, 1.0L), nullptr);
@@ -126,8 +126,8 @@ TEST_F(AnamorphTest, CreateWithoutCameraMakesNothing)
 TEST_F(AnamorphTest, ClipboardPictureIsCopied)
 {
   tcamera* camera = AddCamera(NullVec, YVec);
-  tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
+  tSphere* sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
   clipboard.SetBitmap(MakePicture(30, 20));
   std::unique_ptr<tAnamorph> ana(tAnamorph::Create(camera, sphere, plane, ClipboardPictureName, 1, 1.0L));
   ASSERT_TRUE(ana);
@@ -177,12 +177,12 @@ TEST_F(AnamorphTest, BadPictureIsRefusedWithClearError)
     SCOPED_TRACE(c.name);
     clipboard.has = false;
     tcamera* camera = AddCamera(NullVec, YVec);
-    tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-    tPlane* plane = Add(new tPlane(NullVec, ZVec));
+    tSphere* sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+    tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
     const QString name = c.source(*this);
     const int before = view->Count();
     try {
-      delete tAnamorph::Create(camera, sphere, plane, name, 1, 1.0L);
+      (void)tAnamorph::Create(camera, sphere, plane, name, 1, 1.0L);
       ADD_FAILURE() << "no error";
     } catch (const ECatoptric& e) {
       EXPECT_EQ(c.error == Error::File, dynamic_cast<const EFileError*>(&e) != nullptr) << e.Message.toStdString();
@@ -213,8 +213,8 @@ TEST_F(AnamorphTest, LargePicturesGetAGridOfTheirShape)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tcamera* camera = AddCamera(NullVec, YVec);
-    tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-    tPlane* plane = Add(new tPlane(NullVec, ZVec));
+    tSphere* sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+    tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
     QString name = ClipboardPictureName;
     if (c.clipboard)
       clipboard.SetBitmap(MakePicture(c.w, c.h));
@@ -242,7 +242,7 @@ TEST_F(AnamorphTest, CameraAsTargetFailsWithAbstractError)
 {
   tcamera* camera = AddCamera(NullVec, YVec);
   tcamera* other = AddCamera(Vec(0, 5, 0), YVec);
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
   const QString file = WritePicture(QStringLiteral("p.bmp"), 10, 10);
   EXPECT_THROW(tAnamorph::Create(camera, other, plane, file, 1, 1.0L), EAbstractError);
   EXPECT_THROW(tAnamorph::Create(camera, nullptr, other, file, 1, 1.0L), EAbstractError);
@@ -252,9 +252,9 @@ TEST_F(AnamorphTest, CameraAsTargetFailsWithAbstractError)
 TEST_F(AnamorphTest, UsesItsCameraMirrorAndPaperOnly)
 {
   tcamera* camera = AddCamera(NullVec, YVec);
-  tSphere* sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
-  tSphere* bystander = Add(new tSphere(Vec(0, -5, 0), 1.0L));
+  tSphere* sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
+  tSphere* bystander = Add(std::make_unique<tSphere>(Vec(0, -5, 0), 1.0L));
   tAnamorph* ana = AddAnamorph(camera, sphere, plane, 10, 10);
 
   EXPECT_TRUE(ana->Uses(camera));
@@ -282,7 +282,7 @@ TEST_F(AnamorphTest, UsesItsCameraMirrorAndPaperOnly)
 TEST_F(AnamorphTest, NoMirrorUsesPaperOnly)
 {
   tcamera* camera = AddCamera(Vec(0, 0, 10), Vec(0, 0, -1));
-  tPlane* plane = Add(new tPlane(NullVec, ZVec));
+  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
   tAnamorph* ana = AddAnamorph(camera, nullptr, plane, 4, 3);
   EXPECT_FALSE(ana->Uses(nullptr));
   EXPECT_TRUE(ana->Uses(plane));

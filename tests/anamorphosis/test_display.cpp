@@ -13,8 +13,8 @@ public:
   tAnamorph* SphereScene(int anaType)
   {
     camera = AddCamera(Vec(0, -6, 3), Vec(0, 6, -1.5L));
-    mirror = Add(new tSphere(Vec(0, 0, 1.5L), 1.5L));
-    paper = Add(new tPlane(NullVec, ZVec));
+    mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L));
+    paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     return AddAnamorph(camera, mirror, paper, 16, 12, anaType, 1.5L);
   }
 
@@ -26,7 +26,7 @@ public:
     c.FillRect(0, 0, 453, 386);
     c.SetBrushStyle(TBrushStyle::Clear);
     c.MoveTo(-1, -1);
-    ana.ViewOpt = view->ViewOpt;
+    ana.ViewOpt = view->ViewOpt.get();
     ana.Draw();
   }
 
@@ -68,7 +68,7 @@ TEST_F(DisplayTest, RedrawKeepsCalculatedUntilAnObjectInUseIsTouched)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tAnamorph* ana = SphereScene(1);
-    tSphere* bystander = Add(new tSphere(Vec(0, 40, 0), 1.0L));
+    tSphere* bystander = Add(std::make_unique<tSphere>(Vec(0, 40, 0), 1.0L));
     view->Redraw();
     EXPECT_FALSE(ana->Calculated);  // a new anamorphosis is not calculated, whatever the flags say
     ana->Calculate();
@@ -124,8 +124,8 @@ TEST_F(DisplayTest, DisplayRayEndsWhereCalculationMapsIt)
     SCOPED_TRACE(c.name);
     camera = AddCamera(Vec(0, -6, 6), Vec(0, 6, -4.5L));  // steep enough that every lower ray goes down
     camera->Projection = c.projection;
-    mirror = c.withMirror ? Add(new tSphere(Vec(0, 0, 1.5L), 1.5L)) : nullptr;
-    paper = Add(new tPlane(NullVec, ZVec));
+    mirror = c.withMirror ? Add(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L)) : nullptr;
+    paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     tAnamorph* ana = AddAnamorph(camera, mirror, paper, 16, 12, c.anaType, 1.5L);
     ana->Calculate();
     ASSERT_TRUE(ana->MapHit[8][0]);
@@ -149,7 +149,7 @@ TEST_F(DisplayTest, DisplayRayEndsWhereCalculationMapsIt)
 TEST_F(DisplayTest, DisplayRayMissingTheMirrorLeavesNoLine)
 {
   camera = AddCamera(Vec(0, 0, 3), YVec);
-  paper = Add(new tPlane(NullVec, ZVec));
+  paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
   // A body with a hole: the corners (which lean sideways) hit it within 0.3, the
   // middle column only above the horizon.
   ScriptedBody holed([](const tRay& r, ScriptedBody& b) {
@@ -194,7 +194,7 @@ TEST_F(DisplayTest, UndeflectedKindWithMirrorDrawsNothingButTurnsStale)
 TEST_F(DisplayTest, CameraAsPaperFailsAtDrawing)
 {
   camera = AddCamera(Vec(0, -6, 3), Vec(0, 6, -1.5L));
-  mirror = Add(new tSphere(Vec(0, 0, 1.5L), 1.5L));
+  mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L));
   tcamera* notPaper = AddCamera(Vec(0, -20, 0), YVec);
   std::unique_ptr<tAnamorph> ana(
     tAnamorph::Create(camera, mirror, notPaper, WritePicture(QStringLiteral("p.bmp"), 8, 8), 1, 1.0L));

@@ -172,7 +172,7 @@ public:
   tAnamorph* Scene(tVector eye, tVector direction, tRayObject* mirror, int w, int h, int anaType, Ext index)
   {
     camera = AddCamera(eye, direction);
-    paper = Add(new tPlane(NullVec, ZVec));
+    paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     return AddAnamorph(camera, mirror, paper, w, h, anaType, index);
   }
 
@@ -270,7 +270,7 @@ TEST_F(MendedOptics, TotalInternalReflectionGoesOnInside)
 // leave through the open base, which is no surface, and are lost.
 TEST_F(MendedOptics, RefractingConeBendsTheMapping)
 {
-  tCone* cone = Add(new tCone(NullVec, 2, 3));
+  tCone* cone = Add(std::make_unique<tCone>(NullVec, 2, 3));
   tAnamorph* ana = Scene(Vec(0, -9, 1), Vec(0, 1, 0.2L), cone, 20, 20, 0, 1.5L);
   ana->Calculate();
   const Reference ref{*camera, Body{Body::Cone, {0, 0, 0}, {2, 3, 0}}, 0, 1.5};
@@ -296,19 +296,19 @@ TEST_F(MendedOptics, BodyBehindTheCameraIsNotTheMirror)
 {
   struct Case {
     const char* name;
-    std::function<tRayObject*()> make;
+    std::function<std::unique_ptr<tRayObject>()> make;
     Body model;
   };
   const Case cases[] = {
-    {"sphere", [] { return new tSphere(Vec(0, 0, 14), 2); }, Body{Body::Ball, {0, 0, 14}, {2, 2, 2}}},
-    {"ellipsoid", [] { return new tEllips(Vec(0, 0, 14), 2, 3, 1); }, Body{Body::Ball, {0, 0, 14}, {2, 3, 1}}},
-    {"cone", [] { return new tCone(Vec(0, 0, 11), 3, 2); }, Body{Body::Cone, {0, 0, 11}, {3, 2, 0}}},
+    {"sphere", [] { return std::make_unique<tSphere>(Vec(0, 0, 14), 2); }, Body{Body::Ball, {0, 0, 14}, {2, 2, 2}}},
+    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 14), 2, 3, 1); }, Body{Body::Ball, {0, 0, 14}, {2, 3, 1}}},
+    {"cone", [] { return std::make_unique<tCone>(Vec(0, 0, 11), 3, 2); }, Body{Body::Cone, {0, 0, 11}, {3, 2, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tRayObject* mirror = Add(c.make());
     camera = AddCamera(Vec(0, 0, 10), Vec(0, 0, -1));
-    paper = Add(new tPlane(NullVec, ZVec));
+    paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     try {
       std::unique_ptr<tAnamorph> fitted(tAnamorph::Create(camera, mirror, paper,
                                                           WritePicture(QStringLiteral("p.bmp"), 4, 4), 1, 1.0L));
@@ -339,13 +339,13 @@ TEST_F(MendedOptics, VerticalRayMeetsTheBody)
 {
   struct Case {
     const char* name;
-    std::function<tRayObject*()> make;
+    std::function<std::unique_ptr<tRayObject>()> make;
     Body model;
   };
   const Case cases[] = {
-    {"cone, beside the apex", [] { return new tCone(NullVec, 1, 2); }, Body{Body::Cone, {0, 0, 0}, {1, 2, 0}}},
-    {"sphere", [] { return new tSphere(Vec(0, 0, 1), 1); }, Body{Body::Ball, {0, 0, 1}, {1, 1, 1}}},
-    {"ellipsoid", [] { return new tEllips(Vec(0, 0, 1), 1, 1.5L, 2); }, Body{Body::Ball, {0, 0, 1}, {1, 1.5, 2}}},
+    {"cone, beside the apex", [] { return std::make_unique<tCone>(NullVec, 1, 2); }, Body{Body::Cone, {0, 0, 0}, {1, 2, 0}}},
+    {"sphere", [] { return std::make_unique<tSphere>(Vec(0, 0, 1), 1); }, Body{Body::Ball, {0, 0, 1}, {1, 1, 1}}},
+    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 1), 1, 1.5L, 2); }, Body{Body::Ball, {0, 0, 1}, {1, 1.5, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,7 +367,7 @@ TEST_F(MendedOptics, VerticalRayMeetsTheBody)
 // A plane as refracting body is a thin sheet: the rays pass it undeflected.
 TEST_F(MendedOptics, PlaneRefractsAsThinSheet)
 {
-  tPlane* sheet = Add(new tPlane(Vec(0, 0, 2), Vec(0, 0.28L, 0.96L)));
+  tPlane* sheet = Add(std::make_unique<tPlane>(Vec(0, 0, 2), Vec(0, 0.28L, 0.96L)));
   tAnamorph* ana = Scene(Vec(0, -3, 8), Vec(0, 0.3L, -1), sheet, 6, 4, 0, 1.5L);
   ana->Calculate();
   const Reference ref{*camera, Body{Body::Sheet, {0, 0, 2}, {0, 0.28, 0.96}}, 0};

@@ -36,10 +36,10 @@ protected:
   tRayObject* MakeMirror(int kind)
   {
     switch (kind) {
-    case 1: return Add(new tCyl(Vec(0, 0, 0), 1.0L));
-    case 2: return Add(new tSphere(Vec(0, 0, 1.5L), 1.5L));
-    case 3: return Add(new tCone(Vec(0, 0, 0), 1.0L, 2.5L));
-    case 4: return Add(new tEllips(Vec(0, 0, 1.2L), 1.0L, 1.4L, 1.2L));
+    case 1: return Add(std::make_unique<tCyl>(Vec(0, 0, 0), 1.0L));
+    case 2: return Add(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L));
+    case 3: return Add(std::make_unique<tCone>(Vec(0, 0, 0), 1.0L, 2.5L));
+    case 4: return Add(std::make_unique<tEllips>(Vec(0, 0, 1.2L), 1.0L, 1.4L, 1.2L));
     default: return nullptr;
     }
   }
@@ -48,7 +48,7 @@ protected:
     tcamera* camera = AddCamera(c.eye, c.direction);
     camera->Projection = c.projection;
     tRayObject* mirror = MakeMirror(c.mirror);
-    tPlane* paper = Add(new tPlane(NullVec, ZVec));
+    tPlane* paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     return AddAnamorph(camera, mirror, paper, c.w, c.h, c.anaType, c.index);
   }
 };
@@ -136,8 +136,8 @@ public:
 TEST_F(ParallelCalculateTest, ErrorInAWorkerStopsTheCalculationCleanly)
 {
   tcamera* camera = AddCamera(Vec(0, -6, 3), Vec(0, 6, -1.5L));
-  FailingSphere* mirror = Add(new FailingSphere(Vec(0, 0, 1.5L), 1.5L));
-  tPlane* paper = Add(new tPlane(NullVec, ZVec));
+  FailingSphere* mirror = Add(std::make_unique<FailingSphere>(Vec(0, 0, 1.5L), 1.5L));
+  tPlane* paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
   mirror->failBeyond = 10;  // the fit and a first calculation succeed
   tAnamorph* ana = AddAnamorph(camera, mirror, paper, 80, 60, 0, 1.5L);
   for (const int threads : {1, 2, 3, 7}) {

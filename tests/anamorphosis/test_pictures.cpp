@@ -14,8 +14,8 @@ public:
   {
     AnamorphTest::SetUp();
     camera = AddCamera(NullVec, YVec);
-    sphere = Add(new tSphere(Vec(0, 5, 0), 1.0L));
-    plane = Add(new tPlane(Vec(0, 0, -1), ZVec));
+    sphere = Add(std::make_unique<tSphere>(Vec(0, 5, 0), 1.0L));
+    plane = Add(std::make_unique<tPlane>(Vec(0, 0, -1), ZVec));
     ana = AddAnamorph(camera, sphere, plane, 100, 100);
     ana->Calculate();
     view->Redraw();

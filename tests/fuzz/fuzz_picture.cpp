@@ -1,8 +1,8 @@
 // libFuzzer harness: any bytes as a picture file. The loader may refuse them
 // with an error; it must never crash, hang or leak.
 
-#include "platform/bitmap.h"
-#include "platform/errors.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // libFuzzer harness: any bytes as a scene file. It may be refused with an error;
 // it must never crash, hang or leak. Accepted scenes are calculated and written back.
 
-#include "anamorphosis/calcana.h"
-#include "geometry/View.h"
-#include "platform/errors.h"
-#include "scene/SceneFile.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
+#include "platform/Errors.h"
+#include "app/SceneFile.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   TBitmap canvas;
-  canvas.SetSize(453, 386);
-  tView view(&canvas.Canvas(), 0.0L, 0.0L, 20.0L, 453, 386);
+  canvas.SetSize(SideViewWidth, SideViewHeight);
+  tView view(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
   try {
     LoadSceneJson(view, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), g_dir,
                   QStringLiteral("fuzz.json"));

@@ -1,7 +1,7 @@
 // Stored reals as the shortest text that reads back to the same stored real.
 
 #include "geometry/ShortestText.h"
-#include "platform/text.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a sum runs in double instead of extended precision, a product is rounded before
 // it is added, or a quotient is taken of the unrounded length.
 
-#include "geometry/vecmath.h"
+#include "geometry/VecMath.h"
 
 #include <gtest/gtest.h>
 

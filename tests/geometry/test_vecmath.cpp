@@ -1,6 +1,6 @@
-#include "geometry/vecmath.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "geometry/VecMath.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 

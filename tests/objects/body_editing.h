@@ -4,9 +4,9 @@
 
 #include "objects_fixture.h"
 
-#include "platform/errors.h"
+#include "platform/Errors.h"
 #include "geometry/ShortestText.h"
-#include "platform/text.h"
+#include "platform/Text.h"
 
 #include <memory>
 #include <vector>

@@ -2,9 +2,9 @@
 // A side view as the main window makes it: a 453 x 386 canvas, zoom 20, centre
 // (0, 0), so the scene origin sits on pixel (226, 193) and one unit is 20 pixels.
 
-#include "geometry/rayobj.h"
-#include "platform/bitmap.h"
-#include "platform/properties.h"
+#include "scene/RayObject.h"
+#include "platform/Bitmap.h"
+#include "platform/Properties.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "geometry/ShortestText.h"
 #include "objects_fixture.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <cmath>
 #include <memory>

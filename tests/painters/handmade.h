@@ -2,8 +2,8 @@
 // Hand-made mappings and pictures for the painter tests, drawn as ASCII art:
 // one character per pixel, the colours named in Legend().
 
-#include "anamorphosis/calcana.h"
-#include "platform/bitmap.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "platform/Bitmap.h"
 
 #include <algorithm>
 #include <map>

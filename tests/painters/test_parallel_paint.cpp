@@ -5,13 +5,14 @@
 #include "handmade.h"
 #include "support/threads.h"
 
-#include "anamorphosis/calcana.h"
+#include "anamorphosis/Anamorphosis.h"
 #include "objects/camera.h"
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "painters/Painter.h"
-#include "platform/services.h"
+#include "painters/PainterTable.h"
+#include "platform/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST_P(ParallelPaint, SamePrintOnAnyNumberOfThreads)
       {
         SCOPED_TRACE("one thread");
         const ThreadsScope one(1);
-        single.reset(MakePainter(painterIndex, ana.get(), resolution));
+        single = MakePainter(painterIndex, ana.get(), resolution);
         single->Paint();
       }
       ASSERT_FALSE(single->Bitmap->Empty());

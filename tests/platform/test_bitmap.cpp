@@ -1,5 +1,5 @@
-#include "platform/bitmap.h"
-#include "platform/errors.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>

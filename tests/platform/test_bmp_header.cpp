@@ -1,8 +1,8 @@
 // Bitmap files whose pixel data offset does not point between the headers and
 // the file's end are refused, not read from the headers or from nothing.
 
-#include "platform/bitmap.h"
-#include "platform/errors.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
 
 #include <QBuffer>
 #include <QFile>

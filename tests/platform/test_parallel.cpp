@@ -1,5 +1,5 @@
 #include "platform/Parallel.h"
-#include "platform/errors.h"
+#include "platform/Errors.h"
 #include "support/threads.h"
 
 #include <QStringList>

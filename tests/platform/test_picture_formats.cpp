@@ -1,8 +1,8 @@
 // Pictures as users have them: every format from a file the test writes, EXIF
 // orientation, transparency on white, and damaged files refused by name.
 
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/properties.h"
+#include "platform/Properties.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // refused; reads take only regular files of a bounded size.
 
 #include "platform/SafeSave.h"
-#include "platform/bitmap.h"
-#include "platform/errors.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
 #include "support/small_disk.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 

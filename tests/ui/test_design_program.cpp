@@ -6,7 +6,7 @@
 #include "objects/Ellips.h"
 #include "objects/cone.h"
 #include "objects/cylinder.h"
-#include "scene/SceneFile.h"
+#include "app/SceneFile.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"
 #include "ui/PropertiesForm.h"

@@ -1,7 +1,7 @@
 // The drawing options window "DrawOpt    " and the output window "Output ".
 
 #include "painters/Painter.h"
-#include "scene/Render.h"
+#include "app/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"
 #include "ui_support.h"
@@ -182,8 +182,8 @@ TEST_F(DrawingTest, RemovedAnamorphosisIsNotPainted)
     messages.Messages.clear();
     if (!View().Anamorph) {
       if (!View().Find(scene.camera->Id)) {
-        scene.camera = new tcamera(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec);
-        View().AddObject(scene.camera);
+        scene.camera = View().AddObject(
+          std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
       }
       ana = MakeAnamorphosis(scene);
       ASSERT_NE(ana, nullptr);
@@ -210,7 +210,7 @@ TEST_F(DrawingTest, ANewAnamorphosisUnbindsTheOpenWindow)
 
 TEST_F(DrawingTest, CancelHidesAndFreesALeftOverPainter)
 {
-  options->Painter.reset(MakePainter(0, ana, 10.0L));
+  options->Painter = MakePainter(0, ana, 10.0L);
   QTest::mouseClick(options->Abbrechen, Qt::LeftButton);
   EXPECT_FALSE(options->isVisible());
   EXPECT_FALSE(options->Painter);

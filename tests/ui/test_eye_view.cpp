@@ -1,7 +1,7 @@
 // The output window's "Eye view" and the eye view window.
 
-#include "scene/EyeView.h"
-#include "scene/Render.h"
+#include "app/EyeView.h"
+#include "app/Render.h"
 #include "ui/AusOpt.h"
 #include "ui/DoneOpt.h"
 #include "ui/EyeViewWindow.h"

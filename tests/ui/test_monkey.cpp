@@ -44,7 +44,7 @@ std::string SceneProblems(const tView& v)
       return "an object's Prev does not point at the one before it";
     if (!ids.insert(o->Id).second)
       return "two objects share id " + std::to_string(o->Id);
-    if (o->ViewOpt != v.ViewOpt)
+    if (o->ViewOpt != v.ViewOpt.get())
       return "an object draws on another view";
     inList.insert(o);
     prev = o;

@@ -1,7 +1,7 @@
 // The output window's "Page set-up ...", "Print ..." and "Export PDF ...".
 
-#include "scene/Render.h"
-#include "scene/pdf_support.h"
+#include "app/Render.h"
+#include "app/pdf_support.h"
 #include "ui/AusOpt.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PainterOpt.h"

@@ -1,7 +1,7 @@
 // "File > Open scene ..." and "File > Save scene ...".
 
 #include "objects/sphere.h"
-#include "scene/SceneFile.h"
+#include "app/SceneFile.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"
 #include "ui/PropertiesForm.h"

@@ -1,6 +1,6 @@
 // The Qt services, the error guard and the progress window.
 
-#include "platform/errors.h"
+#include "platform/Errors.h"
 #include "ui/AnaOpt.h"
 #include "ui/AusOpt.h"
 #include "ui/DoneOpt.h"

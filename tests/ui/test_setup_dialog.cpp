@@ -231,10 +231,8 @@ TEST_F(UiTest, KindAndIndexReachTheAnamorphosis)
 TEST_F(UiTest, CameraAsMirrorOrPaperWithoutCoordinatesIsRefused)
 {
   const Scene s = AddScene();
-  auto* cone = new tCone(Vec(0.0L, 3.0L, 0.0L), 1.0L, 1.0L);
-  View().AddObject(cone);
-  auto* cylinder = new tCyl(Vec(0.0L, 0.0L, 0.0L), 2.0L);
-  View().AddObject(cylinder);
+  auto* cone = View().AddObject(std::make_unique<tCone>(Vec(0.0L, 3.0L, 0.0L), 1.0L, 1.0L));
+  auto* cylinder = View().AddObject(std::make_unique<tCyl>(Vec(0.0L, 0.0L, 0.0L), 2.0L));
   const QString picture = WritePicture("r.bmp", 4, 4);
   struct Case {
     const char* name;

@@ -2,10 +2,10 @@
 // What the desktop tests share: fakes for the blocking boxes and dialogs, a
 // started program, and menu and mouse helpers.
 
-#include "anamorphosis/calcana.h"
-#include "platform/bitmap.h"
-#include "platform/services.h"
-#include "platform/text.h"
+#include "anamorphosis/Anamorphosis.h"
+#include "platform/Bitmap.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
 #include "ui/MainWindow.h"
 #include "objects/camera.h"
 #include "objects/plane.h"
@@ -165,11 +165,11 @@ protected:
   };
   Scene AddScene()
   {
-    Scene s{new tcamera(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec),
-            new tSphere(Vec(0.0L, 0.0L, 1.0L), 1.0L), new tPlane(NullVec, ZVec)};
-    View().AddObject(s.camera);
-    View().AddObject(s.sphere);
-    View().AddObject(s.plane);
+    Scene s;
+    s.camera = View().AddObject(
+      std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
+    s.sphere = View().AddObject(std::make_unique<tSphere>(Vec(0.0L, 0.0L, 1.0L), 1.0L));
+    s.plane = View().AddObject(std::make_unique<tPlane>(NullVec, ZVec));
     return s;
   }
 

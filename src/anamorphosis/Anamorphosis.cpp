@@ -1,0 +1,478 @@
+#include "anamorphosis/Anamorphosis.h"
+
+#include "scene/View.h"
+#include "objects/camera.h"
+#include "platform/Parallel.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
+#include "platform/Services.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+// The picture-size fit runs a fixed number of passes, so its cost per redraw is bounded.
+constexpr int FitPasses = 301;
+// In Reflect: the normal component is taken twice, against the normal.
+constexpr Ext ReflectionFactor = -2.0L;
+
+QString TargetName(const tAnamorph& ana)
+{
+  return ana.Mirror ? QStringLiteral("mirror (%1)").arg(KindName(ana.Mirror->Kind))
+                    : QStringLiteral("paper (%1)").arg(KindName(ana.Paper->Kind));
+}
+
+}  // namespace
+
+QSize MappingGrid(int width, int height, int limit)
+{
+  limit = std::clamp(limit, 1, MaxPictureSize);
+  if (width <= limit && height <= limit)
+    return {width, height};
+  const double scale = double(limit) / std::max(width, height);
+  return {std::clamp(int(std::lround(width * scale)), 1, limit), std::clamp(int(std::lround(height * scale)), 1, limit)};
+}
+
+tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
+                     Scalar RefractIndex)
+  : tAnaTracer(Camera, Mirror, Paper, AnaType, RefractIndex), Picture(std::make_unique<TBitmap>(Picture))
+{
+  Kind = okAnamorph;
+}
+
+tAnamorph::~tAnamorph() = default;
+
+void tAnamorph::CheckPictureSize(const TBitmap& picture)
+{
+  const int w = picture.Empty() ? 0 : picture.Width();
+  const int h = picture.Empty() ? 0 : picture.Height();
+  if (w < 1 || h < 1 || w > MaxPictureSize || h > MaxPictureSize)
+    throw EUserError(QStringLiteral("The picture has %1 x %2 pixels; an anamorphosis takes pictures from 1 x 1 "
+                                    "up to %3 x %3 pixels.")
+                       .arg(w)
+                       .arg(h)
+                       .arg(MaxPictureSize));
+}
+
+void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
+{
+  if (picture.Empty())
+    throw EUserError(QStringLiteral("The picture has %1 x %2 pixels: there is nothing to distort.")
+                       .arg(picture.Image().width())
+                       .arg(picture.Image().height()));
+}
+
+std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                             const QString& PictureName, int AnaType, Scalar RefractIndex)
+{
+  if (!Camera || Camera->Kind != okCamera)
+    return nullptr;
+  if (!Paper)
+    throw EUserError(QStringLiteral("An anamorphosis needs a paper."));
+
+  // The picture is read and checked before the (large) object is made.
+  TBitmap picture;
+  if (PictureName == ClipboardPictureName) {
+    IClipboard& clipboard = *GetServices().Clipboard;
+    if (clipboard.HasBitmap())
+      clipboard.GetBitmap(picture);
+  } else {
+    LoadPicture(PictureName, picture);
+  }
+  CheckPictureNotEmpty(picture);
+
+  auto ana = std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType,
+                                         RefractIndex);
+  ana->SetPicture(picture);
+  if (PictureName != ClipboardPictureName)
+    ana->PictureFile = PictureName;
+  ana->FitPixelSize();
+  ana->Camera->HalfHeight = Ext(ana->Picture->Height()) * ana->PixelSize * 0.5L;
+  return ana;
+}
+
+bool tAnamorph::Uses(const tRayObject* other) const
+{
+  return other && (other == Camera || other == Mirror || other == Paper);
+}
+
+void tAnamorph::SetPicture(const TBitmap& picture, int GridLimit)
+{
+  CheckPictureNotEmpty(picture);
+  const QSize grid = MappingGrid(picture.Width(), picture.Height(), GridLimit);
+  if (grid == picture.Image().size()) {
+    *Picture = picture;
+    FullPicture.reset();
+    return;
+  }
+  // Shares the loaded pixels rather than copying a picture of many megapixels.
+  auto full = std::make_unique<TBitmap>();
+  full->Assign(picture.Image());
+  full->SetPixelsPerCm(picture.PixelsPerCm());
+  TBitmap scaled;
+  scaled.Assign(AreaDownscale(picture.Image(), grid.width(), grid.height()));
+  if (scaled.Empty())
+    throw EUserError(QStringLiteral("Not enough memory to scale the picture of %1 x %2 pixels down")
+                       .arg(picture.Width())
+                       .arg(picture.Height()));
+  CheckPictureSize(scaled);
+  *Picture = scaled;
+  FullPicture = std::move(full);
+}
+
+void tAnamorph::FitPixelSize()
+{
+  const int W = Picture->Width();
+  const int H = Picture->Height();
+  tRayObject* Target = Mirror ? Mirror : Paper;
+
+  // A plane is hit from everywhere: the picture simply gets height 1.
+  if (Target->Kind == okPlane) {
+    PixelSize = Div(1.0L, H);
+    return;
+  }
+
+  // True when the rays through all four picture corners, at pixel size s, meet Target.
+  tRay Ray{};
+  auto CornersHit = [&](Scalar s) {
+    const Scalar hw = Ext(W) * s / 2;
+    const Scalar hh = Ext(H) * s / 2;
+    const Scalar corners[4][2] = {{-hw, -hh}, {-hw, hh}, {hw, -hh}, {hw, hh}};
+    for (const auto& c : corners) {
+      Camera->PictureRay(c[0], c[1], Ray);
+      if (Target->Intersect(Ray) <= 0)
+        return false;
+    }
+    return true;
+  };
+
+  // Grow by half while the corners hit, shrink by half while one misses; every
+  // change between the two makes the following steps finer.
+  Scalar s = 1.0L;
+  Scalar Step = 2.0L;
+  bool sawMiss = false;
+  try {
+    bool Previous = CornersHit(s);
+    sawMiss = !Previous;
+    for (int pass = 0; pass < FitPasses; ++pass) {
+      const bool Now = CornersHit(s);
+      sawMiss = sawMiss || !Now;
+      if (Now)
+        s = Ext(s) + Div(s, Step);
+      else
+        s = Ext(s) - Div(s, Step);
+      if (Now != Previous)
+        Step = Ext(Step) + 1.0L;
+      Previous = Now;
+    }
+  } catch (const EOverflow&) {
+    // Hit at every size so far: the size grew beyond the stored range.
+    if (!sawMiss)
+      throw EUserError(QStringLiteral("The picture size cannot be fitted: the corner rays meet the %1 at every "
+                                      "size. Is the camera inside it?")
+                         .arg(TargetName(*this)));
+    throw;
+  }
+  // Halved below the stored range: no size was ever found whose corners all hit.
+  if (Ext(s) == 0.0L)
+    throw EUserError(QStringLiteral("The picture size cannot be fitted: the corner rays never meet the %1. "
+                                    "Point the camera at it.")
+                       .arg(TargetName(*this)));
+  PixelSize = s;
+}
+
+void tAnaTracer::Reflect(tVector D, tVector N, tRay& Out)
+{
+  // The law of reflection whichever way N faces: the normal component turns round.
+  const Scalar k = ReflectionFactor * VecDot(D, N);
+  VecLinComb(N, D, k, 1.0L, Out.Dir);
+}
+
+void tAnaTracer::Refract(tRay In, tVector N, Scalar Eta, tRay& Out) { RefractTraced(In, N, Eta, Out); }
+
+bool tAnaTracer::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
+{
+  if (!Mirror)
+    throw EUserError(QStringLiteral("Refraction needs a mirror body."));
+  for (int reflections = 0;; ++reflections) {
+    // c: cosine of the angle of incidence (for unit D), with N turned against D.
+    Scalar c = VecDot(In.Dir, N);
+    if (c > 0)
+      VecScale(N, -1.0L);
+    else
+      c = -Ext(c);
+    const Scalar k = Ext(Eta) * Eta * (Ext(c) * c - 1.0L) + 1.0L;
+    if (k >= 0) {
+      const Scalar t = Ext(Eta) * c - Sqrt(k);
+      VecLinComb(In.Dir, N, Eta, t, Out.Dir);
+      Out.Origin = Mirror->HitPoint;
+      RayPoint(Out, ExitStep, Out.Origin);
+      return true;
+    }
+    // Total internal reflection: bounce off the inside at the body's own normal
+    // and go on inside to the next surface point ahead, there leaving into air.
+    if (reflections == MaxTotalReflections)
+      return false;
+    Out.Origin = Mirror->HitPoint;
+    Reflect(In.Dir, Mirror->Normal, Out);
+    if (Mirror->Intersect(Out) <= 0)
+      return false;
+    In = Out;
+    N = Mirror->Normal;
+    Eta = RefractIndex;
+  }
+}
+
+template <class Mark>
+tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray, Mark mark)
+{
+  if (Mirror->Intersect(Ray) <= 0)
+    return MirrorPass::Missed;
+  switch (AnaType) {
+  case atReflection:
+    mark(Mirror->HitPoint);
+    Reflect(Ray.Dir, Mirror->Normal, Ray);
+    Ray.Origin = Mirror->HitPoint;
+    return MirrorPass::Through;
+  case atRefraction:  // in at the entry point, out at the exit point
+    mark(Mirror->HitPoint);
+    // A plane is a thin sheet: the ray passes it undeflected.
+    if (Mirror->Kind == okPlane) {
+      Ray.Origin = Mirror->HitPoint;
+      return MirrorPass::Through;
+    }
+    if (!RefractTraced(Ray, Mirror->Normal, Div(AirIndex, RefractIndex), Ray))
+      return MirrorPass::Lost;
+    // From just inside the surface; a body that reports no exit loses the ray.
+    if (Mirror->Intersect(Ray) <= 0)
+      return MirrorPass::Lost;
+    mark(Mirror->HitPoint);
+    if (!RefractTraced(Ray, Mirror->Normal, Ext(RefractIndex) * InvAirIndex, Ray))
+      return MirrorPass::Lost;
+    return MirrorPass::Through;
+  default:  // hit, but not deflected
+    return MirrorPass::Through;
+  }
+}
+
+tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray)
+{
+  Camera->PictureRay(p, q, Ray);
+  // A ray that misses the mirror goes on to the paper as the camera sent it.
+  bool straight = false;
+  if (Mirror) {
+    switch (PassMirror(Ray, [](const tVector&) {})) {
+    case MirrorPass::Lost:
+      return TraceResult::LostInMirror;
+    case MirrorPass::Missed:
+      straight = true;
+      break;
+    case MirrorPass::Through:
+      break;
+    }
+  }
+  if (Paper->Intersect(Ray) <= 0)
+    return straight ? TraceResult::MissedMirror : TraceResult::MissedPaper;
+  Paper->PaperCoords(U, V);
+  return straight ? TraceResult::Straight : TraceResult::Hit;
+}
+
+tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray)
+{
+  if (!Mirror)
+    return MirrorPass::Missed;
+  return PassMirror(Ray, [](const tVector&) {});
+}
+
+tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V)
+{
+  tRay ray{};
+  return TracePoint(p, q, U, V, ray);
+}
+
+void tAnamorph::Calculate()
+{
+  if (!Camera || !Paper)
+    throw EUserError(QStringLiteral("The anamorphosis has no camera or no paper."));
+  CheckPictureSize(*Picture);  // the mapping holds at most MaxPictureSize per direction
+  const int W = Picture->Width();
+  const int H = Picture->Height();
+  // The mapping is rewritten from here on: not calculated unless this finishes.
+  Calculated = false;
+  {
+    ProgressScope scope(W);
+    FitPixelSize();
+    // Each column of corner points is traced by one worker with its own bodies.
+    tWorkerTracers tracers(*this, ParallelThreads(W + 1));
+    // One ray per worker, reused in place, each on cache lines of its own.
+    struct alignas(64) WorkerRay {
+      tRay ray{};
+    };
+    std::vector<WorkerRay> rays(std::size_t(tracers.Count()));
+    ParallelProgress progress(scope);
+    ParallelFor(
+      W + 1,
+      [&](int x, int worker) {
+        tAnaTracer& tracer = tracers[worker];
+        tRay& Ray = rays[std::size_t(worker)].ray;
+        for (int y = 0; y <= H; ++y) {
+          const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
+          const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;
+          Scalar u, v;
+          const TraceResult r = tracer.TracePoint(p, q, u, v, Ray);
+          if (r == TraceResult::Hit || r == TraceResult::Straight) {
+            MapHit[x][y] = true;
+            MapU[x][y] = u;
+            MapV[x][y] = v;
+          } else {
+            MapHit[x][y] = false;  // MapU, MapV keep what they held
+          }
+        }
+        progress.Step();
+      },
+      &progress, tracers.Count());
+  }
+  Calculated = true;
+  Camera->Changed = false;
+  Paper->Changed = false;
+  if (Mirror)
+    Mirror->Changed = false;
+}
+
+void tAnamorph::Draw()
+{
+  if (!Camera || !Paper)
+    return;
+  // Only Calculate marks the mapping current; a touched camera, mirror or paper makes it stale.
+  if (Camera->Changed || Paper->Changed || (Mirror && Mirror->Changed))
+    Calculated = false;
+  // Deflected by neither reflection nor refraction: nothing to show.
+  if (Mirror && AnaType != atRefraction && AnaType != atReflection)
+    return;
+
+  // A fit that fails while the user drags is shown in the view, not in a box at every
+  // move; the calculation reports it when asked for.
+  try {
+    FitPixelSize();
+    FitFailure.clear();
+  } catch (const EUserError& e) {
+    FitFailure = e.Message;
+  } catch (const EMathError& e) {
+    FitFailure = e.Message;
+  }
+  if (!FitFailure.isEmpty()) {
+    QImage* image = Canvas().Image();
+    if (image && !image->isNull()) {
+      QPainter painter(image);
+      painter.setPen(Qt::red);
+      painter.drawText(QRect(4, 4, image->width() - 8, image->height() - 8), Qt::TextWordWrap,
+                       QStringLiteral("The picture does not fit: ") + FitFailure);
+    }
+    return;
+  }
+  const int H = Picture->Height();
+  Camera->HalfHeight = Ext(H) * PixelSize * 0.5L;
+
+  TCanvas& canvas = Canvas();
+  auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };
+  const Scalar edge = Ext(H) * PixelSize / 2;
+  const Scalar qs[3] = {0.0L, edge, -Ext(edge)};
+  tRay Ray{};
+  for (const Scalar& q : qs) {
+    // Down the picture's middle column: its centre, upper and lower edge.
+    Camera->PictureRay(0.0L, q, Ray);
+    canvas.MoveTo(ScreenX(*ViewOpt, Ray.Origin.y), ScreenY(*ViewOpt, Ray.Origin.z));
+    // Unlike the calculation, a display ray that misses the mirror ends here.
+    if (Mirror && PassMirror(Ray, LineTo) != MirrorPass::Through)
+      continue;
+    if (Paper->Intersect(Ray) > 0)
+      LineTo(Paper->HitPoint);
+  }
+}
+
+namespace {
+
+tAnamorph* CurrentAnamorph(tView& view)
+{
+  tRayObject* obj = view.Anamorph;
+  if (!obj || obj->Kind != okAnamorph)
+    return nullptr;
+  return static_cast<tAnamorph*>(obj);
+}
+
+// The new picture makes the mapping stale; the redraw refits the picture size.
+void PictureReplaced(tView& view, tAnamorph& ana)
+{
+  if (ana.Camera)
+    ana.Camera->Changed = true;
+  view.Redraw();
+}
+
+}  // namespace
+
+void LoadNewPicture(tView& view)
+{
+  tAnamorph* ana = CurrentAnamorph(view);
+  if (!ana)
+    return;
+  QString fileName;
+  if (GetServices().Dialogs->OpenPicture(fileName)) {
+    TBitmap picture;
+    LoadPicture(fileName, picture);
+    ana->SetPicture(picture);
+    ana->PictureFile = fileName;
+  }
+  PictureReplaced(view, *ana);
+}
+
+void InsertNewPicture(tView& view)
+{
+  tAnamorph* ana = CurrentAnamorph(view);
+  if (!ana)
+    return;
+  // An empty clipboard is refused like any empty picture, before anything changes.
+  TBitmap picture;
+  IClipboard& clipboard = *GetServices().Clipboard;
+  if (clipboard.HasBitmap())
+    clipboard.GetBitmap(picture);
+  ana->SetPicture(picture);
+  ana->PictureFile.clear();
+  PictureReplaced(view, *ana);
+}
+
+tWorkerTracers::tWorkerTracers(tAnamorph& anamorph, int threads)
+{
+  const tAnaTracer& whole = anamorph;
+  // A projection other than 0 or 1 leaves each ray as the corner point before left it:
+  // only one worker in the original order gives the same mapping.
+  const bool ordered = anamorph.Camera && anamorph.Camera->Projection != prPerspective &&
+                       anamorph.Camera->Projection != prParallel;
+  if (threads > 1 && !ordered) {
+    for (int w = 0; w < threads; ++w) {
+      tAnaTracer tracer = whole;
+      auto copy = [&](auto*& body) {
+        if (!body)
+          return true;
+        std::unique_ptr<tRayObject> clone = body->Clone();
+        if (!clone)
+          return false;
+        body = static_cast<std::remove_reference_t<decltype(body)>>(clone.get());
+        bodies_.push_back(std::move(clone));
+        return true;
+      };
+      if (!copy(tracer.Camera) || !copy(tracer.Mirror) || !copy(tracer.Paper)) {
+        bodies_.clear();
+        tracers_.clear();
+        break;
+      }
+      tracers_.push_back(tracer);
+    }
+  }
+  if (tracers_.empty())
+    tracers_.push_back(whole);
+}

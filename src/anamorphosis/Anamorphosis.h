@@ -1,0 +1,162 @@
+#pragma once
+// The anamorphosis: camera, mirror, paper and picture, and the computed mapping
+// from picture corner points to paper coordinates.
+
+#include "scene/RayObject.h"
+#include "platform/Bitmap.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class tcamera;
+
+// AnaType values: the set-up dialog's item indexes and the stored integers. Any
+// other value, like atStraight, lets the rays pass the mirror undeflected.
+enum AnaTypeCode : int {
+  atRefraction = 0,  // through the mirror body
+  atReflection = 1,  // off the mirror's surface
+  atStraight = 2,    // the dialog's empty third item
+};
+
+// The largest picture the mapping holds, per direction.
+constexpr int MaxPictureSize = 1000;
+constexpr int MapPoints = MaxPictureSize + 1;  // corner points per direction
+
+// The mapping's grid for a picture of width x height pixels: the picture's own size
+// up to MaxPictureSize per direction; a larger picture gets a grid of its aspect
+// ratio whose longer side is MaxPictureSize.
+QSize MappingGrid(int width, int height, int limit = MaxPictureSize);
+
+// The picture name that means "the clipboard's bitmap".
+inline const QString ClipboardPictureName = QStringLiteral("Zwischenablage");
+
+// Index of refraction of the air around the bodies.
+constexpr Ext AirIndex = 1.000292L;
+// 1 / AirIndex, as the leaving factor RefractIndex * (1 / AirIndex) uses it.
+constexpr Ext InvAirIndex = 0.99970808523911L;
+// A refracted ray starts this far (as the nearest Scalar) along its new direction,
+// off the surface it has just crossed.
+constexpr Ext ExitStep = 1e-6L;
+// Total internal reflections one crossing may take before the ray counts as trapped.
+constexpr int MaxTotalReflections = 64;
+
+// What tracing a ray from the camera to the paper needs. The anamorphosis is one;
+// a parallel calculation gives every worker a copy with its own bodies (tracing
+// changes a body's HitPoint and Normal).
+class tAnaTracer {
+public:
+  tAnaTracer(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, int AnaType, Scalar RefractIndex)
+    : AnaType(AnaType), Camera(Camera), Mirror(Mirror), Paper(Paper), RefractIndex(RefractIndex)
+  {
+  }
+
+  // New direction D reflected at unit normal N, into Out.Dir (Out.Origin untouched).
+  void Reflect(tVector D, tVector N, tRay& Out);
+  // Crosses the mirror's surface at its HitPoint; Eta = index left / index entered.
+  // A ray still trapped after MaxTotalReflections total internal reflections is
+  // left as the last reflected ray (RefractTraced tells).
+  void Refract(tRay In, tVector N, Scalar Eta, tRay& Out);
+  // Refract that returns false when the ray is trapped or, inside the body, meets no surface.
+  bool RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out);
+
+  // Where the ray through picture-plane point (p, q) goes, traced as Calculate
+  // traces it. Hit, and Straight (it missed the mirror and went on to the paper
+  // as the camera sent it), give (U, V) on the paper.
+  enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
+  // The same with Ray, reused in place from one corner point to the next.
+  TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
+
+  enum class MirrorPass { Missed, Through, Lost };
+  // The calculation's own way off or through the mirror, for a ray from anywhere
+  // (the 3-D view traces its own rays with the same optics). Through leaves Ray
+  // going on toward the paper; without a mirror the ray is Missed.
+  MirrorPass PassMirror(tRay& Ray);
+
+  int AnaType = atReflection;
+  tcamera* Camera = nullptr;       // not owned
+  tRayObject* Mirror = nullptr;    // not owned, may be null
+  tRayObject* Paper = nullptr;     // not owned
+  Scalar PixelSize;
+  Scalar RefractIndex;
+
+protected:
+  // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
+  template <class Mark>
+  MirrorPass PassMirror(tRay& Ray, Mark mark);
+};
+
+class tAnamorph : public tRayObject, public tAnaTracer {
+public:
+  // Stores the parts as given; no picture loading and no fit. Camera may be null
+  // only where nothing but the mapping is used (painter tests).
+  tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
+            Scalar RefractIndex);
+  ~tAnamorph() override;
+
+  // The full creation: picture from the file or the clipboard, size checked,
+  // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
+  // raises an error (and makes nothing) when the picture or the fit fails.
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
+                                           int AnaType, Scalar RefractIndex);
+
+  void Draw() override;
+  void DrawHandles() override {}
+  bool HitTest(int, int) override { return false; }
+  bool Uses(const tRayObject* other) const override;
+
+  void FitPixelSize();
+  // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
+  void Calculate();
+
+  // Replaces the picture; refuses an empty one, keeping the old. A picture larger
+  // than the mapping holds is kept as FullPicture, and Picture becomes its area
+  // average on the grid MappingGrid gives.
+  // GridLimit (at most MaxPictureSize) bounds the grid further.
+  void SetPicture(const TBitmap& picture, int GridLimit = MaxPictureSize);
+  // Raises EUserError naming the size for an empty picture.
+  static void CheckPictureNotEmpty(const TBitmap& picture);
+  // The picture at the resolution it came with.
+  const TBitmap& FullResolution() const { return FullPicture ? *FullPicture : *Picture; }
+  // Raises EUserError naming the size unless 1 <= width, height <= MaxPictureSize.
+  static void CheckPictureSize(const TBitmap& picture);
+
+  bool Calculated = false;
+  std::unique_ptr<TBitmap> Picture;  // the picture on the mapping's grid, never null
+  // The picture as loaded, when it is larger than the grid; null otherwise.
+  std::unique_ptr<TBitmap> FullPicture;
+  // Where the picture came from: its file as chosen, or empty for the clipboard
+  // (scene files refer to it; set by Create and LoadNewPicture).
+  QString PictureFile;
+  // Why the picture size could not be fitted at the last redraw; empty when it fitted.
+  // The side view shows it instead of the display rays; Calculate raises it.
+  QString FitFailure;
+  // Corner point (x, y), x major: one column of corner points is contiguous.
+  PackedScalar MapU[MapPoints][MapPoints];
+  PackedScalar MapV[MapPoints][MapPoints];
+  bool MapHit[MapPoints][MapPoints]{};
+};
+
+// One tracer per worker of a parallel loop, each with its own copies of camera,
+// mirror and paper; worker 0 of a one-thread loop traces with the anamorphosis itself.
+// Fewer workers (one) when a body cannot be copied (Clone) or the camera's projection
+// leaves rays as they were.
+class tWorkerTracers {
+public:
+  tWorkerTracers(tAnamorph& anamorph, int threads);
+  int Count() const { return int(tracers_.size()); }
+  tAnaTracer& operator[](int worker) { return tracers_[std::size_t(worker)]; }
+
+private:
+  std::vector<std::unique_ptr<tRayObject>> bodies_;
+  std::vector<tAnaTracer> tracers_;
+};
+
+// The two picture commands of the main window's Anamorphose menu. Both do
+// nothing without an anamorphosis; both mark the camera changed and redraw.
+class tView;
+void LoadNewPicture(tView& view);    // "Load new picture ..."
+void InsertNewPicture(tView& view);  // "Insert new picture "

@@ -1,0 +1,332 @@
+#include "app/PrintSheet.h"
+
+#include "anamorphosis/Anamorphosis.h"
+#include "objects/Ellips.h"
+#include "objects/camera.h"
+#include "objects/cone.h"
+#include "objects/cylinder.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "painters/PainterTable.h"
+
+#include <QFileInfo>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Mark geometry is drawing, not scene arithmetic: plain doubles will do.
+struct V3 {
+  double x, y, z;
+  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  V3 operator*(double s) const { return {x * s, y * s, z * s}; }
+  double Dot(V3 o) const { return x * o.x + y * o.y + z * o.z; }
+  V3 Cross(V3 o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+  double Length() const { return std::sqrt(Dot(*this)); }
+};
+V3 Of(const tVector& v) { return {double(Ext(v.x)), double(Ext(v.y)), double(Ext(v.z))}; }
+
+constexpr int kCurvePoints = 720;
+// A paper whose normal leans less than this from vertical counts as lying flat.
+constexpr double kFlatNormalZ = 0.999999;
+
+// The mapping's paper frame, turned into content millimetres exactly as the
+// painters place corner points (a corner lands in the centre of its pixel).
+class PaperFrame {
+public:
+  PaperFrame(tPlane& plane, const PrintPlacement& at) : plane_(plane)
+  {
+    resU_ = double(Ext(at.ResU));
+    resV_ = double(Ext(at.ResV));
+    originX_ = double(Round(Ext(at.MinU) * at.ResU));
+    originY_ = double(Round(Ext(at.MaxV) * at.ResV));
+    pxPerMm_ = resU_ / 10;
+    const V3 n = Of(plane.Normal);
+    normal_ = n * (1 / n.Length());
+    ref_ = Of(plane.RefPoint);
+  }
+  // A scene point's foot on the plane, in content mm; uses the plane's own frame.
+  QPointF Content(V3 p) const
+  {
+    const tVector saved = plane_.HitPoint;
+    plane_.HitPoint = Vec(p.x, p.y, p.z);
+    Scalar u, v;
+    plane_.PaperCoords(u, v);
+    plane_.HitPoint = saved;
+    return FromUV(double(Ext(u)), double(Ext(v)));
+  }
+  QPointF FromUV(double u, double v) const
+  {
+    return {(u * resU_ - originX_ + 0.5) / pxPerMm_, (originY_ - v * resV_ + 0.5) / pxPerMm_};
+  }
+  double Height(V3 p) const { return (p - ref_).Dot(normal_); }
+  V3 Normal() const { return normal_; }
+  void FlipNormal() { normal_ = normal_ * -1; }
+  V3 Ref() const { return ref_; }
+
+private:
+  tPlane& plane_;
+  double resU_, resV_, originX_, originY_, pxPerMm_;
+  V3 normal_{0, 0, 1}, ref_{0, 0, 0};
+};
+
+QPainterPath Curve(const PaperFrame& f, const auto& point)
+{
+  QPainterPath path;
+  for (int i = 0; i <= kCurvePoints; ++i) {
+    const QPointF p = f.Content(point(2 * std::numbers::pi * i / kCurvePoints));
+    i == 0 ? path.moveTo(p) : path.lineTo(p);
+  }
+  path.closeSubpath();
+  return path;
+}
+
+// The farthest a path reaches from centre, for the arrow's start.
+double Reach(const QPainterPath& path, QPointF centre)
+{
+  double r = 0;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPointF d = QPointF(path.elementAt(i)) - centre;
+    r = std::max(r, std::hypot(d.x(), d.y()));
+  }
+  return r;
+}
+
+QString Cm(double v) { return QString::number(v, 'f', 2); }
+
+// An ellipsoid centre c, semi-axes s along the scene axes (a sphere has three equal ones).
+void MarkEllipsoid(PrintSheet& sheet, const PaperFrame& f, V3 c, V3 s, const QString& name)
+{
+  const V3 n = f.Normal();
+  const V3 sn{s.x * n.x, s.y * n.y, s.z * n.z};
+  const double support = sn.Length();  // how far the body reaches along n
+  const double lowest = f.Height(c) - support;
+  sheet.MirrorAt = f.Content(c);
+  if (s.x == 0 || s.y == 0 || s.z == 0) {
+    sheet.Notes << QStringLiteral("The %1 has a zero semi-axis: its place is not marked.").arg(name);
+    return;
+  }
+  if (lowest > TouchToleranceCm) {
+    sheet.Notes << QStringLiteral("The %1 does not reach the paper (it is %2 cm above it): stand it on a support.")
+                     .arg(name, Cm(lowest));
+    return;
+  }
+  if (lowest < -TouchToleranceCm) {
+    sheet.Notes << QStringLiteral("The paper cuts through the %1: its outline from above is marked.").arg(name);
+  } else {
+    sheet.Touch = f.Content(c - V3{s.x * sn.x, s.y * sn.y, s.z * sn.z} * (1 / support));
+  }
+  // The silhouette seen along n: the points whose normal is at right angles to n.
+  const V3 m{n.x / s.x, n.y / s.y, n.z / s.z};
+  const V3 helper = std::fabs(m.x) < 0.9 * m.Length() ? V3{1, 0, 0} : V3{0, 1, 0};
+  V3 p = m.Cross(helper);
+  p = p * (1 / p.Length());
+  V3 q = m.Cross(p);
+  q = q * (1 / q.Length());
+  sheet.Outline = Curve(f, [&](double t) {
+    const V3 d = p * std::cos(t) + q * std::sin(t);
+    return c + V3{s.x * d.x, s.y * d.y, s.z * d.z};
+  });
+  sheet.MirrorReachMm = Reach(sheet.Outline, *sheet.MirrorAt);
+}
+
+void MarkMirror(PrintSheet& sheet, PaperFrame& f, tRayObject* mirror)
+{
+  const V3 n = f.Normal();
+  const bool flat = std::fabs(n.z) > kFlatNormalZ;
+  switch (mirror->Kind) {
+  case okCylinder: {
+    const auto& cyl = static_cast<tCyl&>(*mirror);
+    const V3 c = Of(cyl.Center);
+    const double r = std::fabs(double(Ext(cyl.Radius)));
+    sheet.Shape = MirrorShape::Cylinder;
+    sheet.MirrorSizes[0] = r;
+    if (std::fabs(n.z) < 1e-6) {
+      sheet.Notes << QStringLiteral("The paper stands upright: the cylinder's footprint is not marked.");
+      return;
+    }
+    // The cylinder runs without end along z: it meets the paper where its wall crosses the plane.
+    const auto onPaper = [&](V3 p) { return p + V3{0, 0, 1} * (-f.Height(p) / n.z); };
+    const V3 axis = onPaper(c);
+    sheet.MirrorAt = f.Content(axis);
+    if (flat) {
+      sheet.Footprint.addEllipse(*sheet.MirrorAt, r * 10, r * 10);
+    } else {
+      sheet.Footprint = Curve(f, [&](double t) { return onPaper(c + V3{std::cos(t), std::sin(t), 0} * r); });
+    }
+    sheet.MirrorReachMm = Reach(sheet.Footprint, *sheet.MirrorAt);
+    return;
+  }
+  case okCone: {
+    const auto& cone = static_cast<tCone&>(*mirror);
+    const V3 c = Of(cone.Center);
+    const double r = std::fabs(double(Ext(cone.Radius))), h = double(Ext(cone.Height));
+    sheet.Shape = MirrorShape::Cone;
+    sheet.MirrorSizes[0] = r;
+    sheet.MirrorSizes[1] = std::fabs(h);
+    const V3 apex = c + V3{0, 0, h};
+    const double horizontal = std::hypot(n.x, n.y);
+    const double base = f.Height(c) - r * horizontal, top = f.Height(apex);
+    const double lowest = std::min(base, top);
+    sheet.MirrorAt = f.Content(c);
+    const QPainterPath rim = Curve(f, [&](double t) { return c + V3{std::cos(t), std::sin(t), 0} * r; });
+    if (lowest > TouchToleranceCm) {
+      sheet.Notes << QStringLiteral("The cone does not reach the paper (it is %1 cm above it): stand it on a support.")
+                       .arg(Cm(lowest));
+      return;
+    }
+    if (lowest < -TouchToleranceCm) {
+      sheet.Notes << QStringLiteral("The paper cuts through the cone: its outline from above is marked.");
+    } else if (flat && std::fabs(base) <= TouchToleranceCm) {
+      sheet.Footprint.addEllipse(*sheet.MirrorAt, r * 10, r * 10);
+    } else if (std::fabs(top) <= TouchToleranceCm) {
+      sheet.Touch = f.Content(apex);
+    } else {
+      sheet.Touch = f.Content(c - V3{n.x, n.y, 0} * (horizontal > 0 ? r / horizontal : 0));
+    }
+    if (sheet.Footprint.isEmpty())
+      sheet.Outline = rim;
+    sheet.MirrorReachMm = Reach(sheet.Footprint.isEmpty() ? rim : sheet.Footprint, *sheet.MirrorAt);
+    return;
+  }
+  case okSphere: {
+    const auto& s = static_cast<tSphere&>(*mirror);
+    const double r = std::fabs(double(Ext(s.Radius)));
+    sheet.Shape = MirrorShape::Sphere;
+    sheet.MirrorSizes[0] = r;
+    MarkEllipsoid(sheet, f, Of(s.Center), {r, r, r}, QStringLiteral("sphere"));
+    return;
+  }
+  case okEllipsoid: {
+    const auto& e = static_cast<tEllips&>(*mirror);
+    const V3 s{std::fabs(double(Ext(e.RadiusX))), std::fabs(double(Ext(e.RadiusY))),
+               std::fabs(double(Ext(e.RadiusZ)))};
+    sheet.Shape = MirrorShape::Ellipsoid;
+    sheet.MirrorSizes[0] = s.x;
+    sheet.MirrorSizes[1] = s.y;
+    sheet.MirrorSizes[2] = s.z;
+    MarkEllipsoid(sheet, f, Of(e.Center), s, QStringLiteral("ellipsoid"));
+    return;
+  }
+  default:
+    sheet.Shape = MirrorShape::Flat;
+    sheet.Notes << QStringLiteral("The mirror is flat: there is no footprint to mark.");
+    return;
+  }
+}
+
+}  // namespace
+
+QRectF PrintSheet::Bounds(const MarkSwitches& marks) const
+{
+  QRectF r(QPointF(0, 0), PrintMm());
+  if (marks.Footprint) {
+    if (!Footprint.isEmpty())
+      r |= Footprint.boundingRect();
+    if (!Outline.isEmpty())
+      r |= Outline.boundingRect();
+  }
+  constexpr double cross = 4;
+  if (marks.Origin && Origin)
+    r |= QRectF(*Origin - QPointF(cross, cross), QSizeF(2 * cross, 2 * cross));
+  if (marks.Eye && HasEye && MirrorAt && !EyeDirection.isNull()) {
+    const QPointF tip = *MirrorAt + EyeDirection * (MirrorReachMm + EyeArrowGapMm + EyeArrowMm);
+    r |= QRectF(tip - QPointF(2, 2), QSizeF(4, 4));
+  }
+  return r;
+}
+
+QString PrintSheet::EyeText(double scale) const
+{
+  if (EyeDirection.isNull())
+    return QStringLiteral("look from straight above: %1 cm above the paper").arg(EyeHeightCm * scale, 0, 'f', 1);
+  return QStringLiteral("look from here: %1 cm away, %2 cm above the paper")
+    .arg(EyeDistanceCm * scale, 0, 'f', 1)
+    .arg(EyeHeightCm * scale, 0, 'f', 1);
+}
+
+QString PrintSheet::MirrorAdvice(double scale) const
+{
+  const auto cm = [&](int i) { return QString::number(MirrorSizes[i] * scale, 'f', 2); };
+  switch (Shape) {
+  case MirrorShape::Cylinder:
+    return QStringLiteral("use a cylinder of radius %1 cm").arg(cm(0));
+  case MirrorShape::Cone:
+    return QStringLiteral("use a cone of radius %1 cm and height %2 cm").arg(cm(0), cm(1));
+  case MirrorShape::Sphere:
+    return QStringLiteral("use a sphere of radius %1 cm").arg(cm(0));
+  case MirrorShape::Ellipsoid:
+    return QStringLiteral("use an ellipsoid of semi-axes %1, %2 and %3 cm").arg(cm(0), cm(1), cm(2));
+  default:
+    return QString();
+  }
+}
+
+PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, tAnamorph* anamorph,
+                          const SheetInfo& info)
+{
+  PrintSheet sheet;
+  sheet.Print = print;
+  sheet.PxPerMm = double(Ext(placement.ResU)) / 10;
+  const double dpi = double(Ext(placement.ResU)) * 2.54;
+  QStringList caption;
+  if (!info.SceneFile.isEmpty())
+    caption << QStringLiteral("scene %1").arg(QFileInfo(info.SceneFile).fileName());
+  if (!info.Picture.isEmpty())
+    caption << QStringLiteral("picture %1").arg(QFileInfo(info.Picture).fileName());
+  if (!info.Painter.isEmpty())
+    caption << QStringLiteral("painter %1").arg(info.Painter);
+  caption << QStringLiteral("%1 DPI").arg(QString::number(dpi, 'g', 6));
+  caption << QStringLiteral("print %1 x %2 cm").arg(print.width() / sheet.PxPerMm / 10, 0, 'f', 2)
+               .arg(print.height() / sheet.PxPerMm / 10, 0, 'f', 2);
+  sheet.Caption = caption.join(QStringLiteral(", "));
+
+  if (!anamorph || !anamorph->Paper) {
+    sheet.Notes << QStringLiteral("The scene of this print is gone: the mirror and the eye are not marked.");
+    return sheet;
+  }
+  if (anamorph->Paper->Kind == okCylinder) {
+    // The unrolled sheet has no place for a mirror standing on it; only its (0, 0) is known.
+    const double res = double(Ext(placement.ResU)), px = res / 10;
+    sheet.Origin = QPointF((0 - double(Round(Ext(placement.MinU) * placement.ResU)) + 0.5) / px,
+                           (double(Round(Ext(placement.MaxV) * placement.ResV)) - 0 + 0.5) / px);
+    sheet.Notes << QStringLiteral("The paper wraps round a cylinder: the cross marks its +x side at the height of the "
+                                  "cylinder's centre; the mirror and the eye are not marked.");
+    return sheet;
+  }
+  if (anamorph->Paper->Kind != okPlane) {
+    sheet.Notes << QStringLiteral("The paper is no plane: the mirror and the eye are not marked.");
+    return sheet;
+  }
+  PaperFrame frame(static_cast<tPlane&>(*anamorph->Paper), placement);
+  V3 eye{0, 0, 0};
+  const bool hasCamera = anamorph->Camera != nullptr;
+  if (hasCamera) {
+    eye = Of(anamorph->Camera->EyePoint);
+    // Heights count towards the eye's side of the paper: the mirror stands there.
+    if (frame.Height(eye) < 0)
+      frame.FlipNormal();
+  }
+  sheet.Origin = frame.Content({0, 0, 0});
+  if (anamorph->Mirror)
+    MarkMirror(sheet, frame, anamorph->Mirror);
+  else
+    sheet.Notes << QStringLiteral("The scene has no mirror: there is nothing to stand on the paper.");
+
+  if (hasCamera && sheet.MirrorAt) {
+    sheet.HasEye = true;
+    sheet.EyeHeightCm = frame.Height(eye);
+    const QPointF d = frame.Content(eye) - *sheet.MirrorAt;
+    const double mm = std::hypot(d.x(), d.y());
+    sheet.EyeDistanceCm = mm / 10;
+    // Closer than half a millimetre: the eye is straight above the mirror.
+    sheet.EyeDirection = mm < 0.5 ? QPointF() : d / mm;
+  }
+  return sheet;
+}
+
+QString PainterNameOf(const tPainter& painter) { return QLatin1String(PainterKindOf(painter).Name); }

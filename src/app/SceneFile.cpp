@@ -1,0 +1,483 @@
+#include "app/SceneFile.h"
+
+#include "anamorphosis/Anamorphosis.h"
+#include "geometry/ShortestText.h"
+#include "objects/Ellips.h"
+#include "objects/camera.h"
+#include "objects/cone.h"
+#include "objects/cylinder.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "platform/SafeSave.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Keys stay in the order written, so files read top-down: format, view, objects, anamorphosis.
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kFormatName = "catoptric-scene";
+
+constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
+constexpr Ext kMaxRefractiveIndex = 1024;
+
+const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
+const char* const kProjectionNames[] = {"perspective", "parallel"};
+
+// Stored reals are written as JSON numbers with the fewest digits that read back to
+// the same stored real (-0.62, not -0.6200000000000045): the writer prints doubles shortest.
+json Num(Scalar s) { return ShortestDouble(s); }
+json VecJson(const tVector& v) { return json::array({Num(v.x), Num(v.y), Num(v.z)}); }
+
+// Reads a JSON document and names what is wrong with it, path first.
+class Reader {
+public:
+  explicit Reader(QString source) : source_(std::move(source)) {}
+
+  [[noreturn]] void Fail(const QString& path, const QString& what) const
+  {
+    throw ESceneFileError(QStringLiteral("%1: %2: %3").arg(source_, path, what));
+  }
+
+  const json& Field(const json& obj, const QString& path, const char* name) const
+  {
+    if (!obj.is_object())
+      Fail(path, QStringLiteral("must be an object"));
+    const auto it = obj.find(name);
+    if (it == obj.end())
+      Fail(path, QStringLiteral("missing field \"%1\"").arg(QLatin1String(name)));
+    return *it;
+  }
+
+  static QString Sub(const QString& path, const char* name) { return path + QLatin1Char('.') + QLatin1String(name); }
+
+  Scalar Number(const json& obj, const QString& path, const char* name) const
+  {
+    return NumberValue(Field(obj, path, name), Sub(path, name));
+  }
+
+  Scalar NumberValue(const json& v, const QString& path) const
+  {
+    if (!v.is_number())
+      Fail(path, QStringLiteral("must be a number"));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) >= Scalar::Limit)
+      Fail(path, QStringLiteral("%1 is out of range").arg(QString::fromStdString(v.dump())));
+    return Ext(d);
+  }
+
+  tVector Vector(const json& obj, const QString& path, const char* name) const
+  {
+    const json& v = Field(obj, path, name);
+    const QString p = Sub(path, name);
+    if (!v.is_array() || v.size() != 3)
+      Fail(p, QStringLiteral("must be an array of three numbers"));
+    return tVector{NumberValue(v[0], p + QStringLiteral("[0]")), NumberValue(v[1], p + QStringLiteral("[1]")),
+                   NumberValue(v[2], p + QStringLiteral("[2]"))};
+  }
+
+  QString String(const json& obj, const QString& path, const char* name) const
+  {
+    const json& v = Field(obj, path, name);
+    if (!v.is_string())
+      Fail(Sub(path, name), QStringLiteral("must be a text"));
+    return QString::fromStdString(v.get<std::string>());
+  }
+
+  int Choice(const json& obj, const QString& path, const char* name, const char* const* names, int count) const
+  {
+    const QString text = String(obj, path, name);
+    for (int i = 0; i < count; ++i)
+      if (text == QLatin1String(names[i]))
+        return i;
+    QStringList allowed;
+    for (int i = 0; i < count; ++i)
+      allowed << QStringLiteral("\"%1\"").arg(QLatin1String(names[i]));
+    Fail(Sub(path, name), QStringLiteral("\"%1\" is none of %2").arg(text, allowed.join(QStringLiteral(", "))));
+  }
+
+  int Integer(const json& v, const QString& path) const
+  {
+    if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX)
+      Fail(path, QStringLiteral("must be a whole number"));
+    return v.get<int>();
+  }
+
+private:
+  QString source_;
+};
+
+bool IsZero(const tVector& v) { return Ext(v.x) == 0 && Ext(v.y) == 0 && Ext(v.z) == 0; }
+
+// The file's objects, made but not yet in any scene.
+struct Built {
+  std::vector<std::unique_ptr<tRayObject>> objects;
+  std::vector<int> ids;  // the file's id of each object
+  std::unique_ptr<tAnamorph> anamorph;
+  Scalar zoom;
+};
+
+std::unique_ptr<tRayObject> ReadObject(const Reader& r, const json& o, const QString& path)
+{
+  const QString kind = r.String(o, path, "kind");
+  if (kind == QLatin1String("sphere"))
+    return std::make_unique<tSphere>(r.Vector(o, path, "center"), r.Number(o, path, "radius"));
+  if (kind == QLatin1String("cylinder"))
+    return std::make_unique<tCyl>(r.Vector(o, path, "center"), r.Number(o, path, "radius"));
+  if (kind == QLatin1String("cone"))
+    return std::make_unique<tCone>(r.Vector(o, path, "center"), r.Number(o, path, "radius"),
+                                   r.Number(o, path, "height"));
+  if (kind == QLatin1String("ellipsoid"))
+    return std::make_unique<tEllips>(r.Vector(o, path, "center"), r.Number(o, path, "radiusX"),
+                                     r.Number(o, path, "radiusY"), r.Number(o, path, "radiusZ"));
+  if (kind == QLatin1String("plane")) {
+    const tVector normal = r.Vector(o, path, "normal");
+    if (IsZero(normal))
+      r.Fail(Reader::Sub(path, "normal"), QStringLiteral("must not be the zero vector"));
+    return std::make_unique<tPlane>(r.Vector(o, path, "refPoint"), normal);
+  }
+  if (kind == QLatin1String("camera")) {
+    const tVector eye = r.Vector(o, path, "eyePoint");
+    const tVector dir = r.Vector(o, path, "viewDirection");
+    const tVector right = r.Vector(o, path, "right");
+    // Without "up" the camera makes it from right and view direction, as a new camera does.
+    const bool hasUp = o.contains("up");
+    const tVector up = hasUp ? r.Vector(o, path, "up") : NullVec;
+    const int projection = r.Choice(o, path, "projection", kProjectionNames, 2);
+    tVector cross;
+    VecCross(right, dir, cross);
+    if (IsZero(right))
+      r.Fail(Reader::Sub(path, "right"), QStringLiteral("must not be the zero vector"));
+    if (IsZero(cross))
+      r.Fail(Reader::Sub(path, "viewDirection"), QStringLiteral("must not be zero or parallel to \"right\""));
+    if (hasUp && IsZero(up))
+      r.Fail(Reader::Sub(path, "up"), QStringLiteral("must not be the zero vector"));
+    auto camera = std::make_unique<tcamera>(eye, dir, right, up);
+    // The file holds the camera's axes as they were; normalising again could move a last bit.
+    camera->Right = right;
+    if (hasUp)
+      camera->Up = up;
+    camera->Projection = projection;
+    return camera;
+  }
+  r.Fail(Reader::Sub(path, "kind"), QStringLiteral("unknown kind \"%1\"").arg(kind));
+}
+
+Built Build(const json& doc, const QString& baseDir, const Reader& r)
+{
+  Built b;
+  const QString root = QStringLiteral("scene");
+  if (!doc.is_object())
+    r.Fail(root, QStringLiteral("must be an object"));
+  if (r.String(doc, root, "format") != QLatin1String(kFormatName))
+    r.Fail(QStringLiteral("scene.format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
+  const int version = r.Integer(r.Field(doc, root, "version"), QStringLiteral("scene.version"));
+  if (version < 1 || version > SceneFormatVersion)
+    r.Fail(QStringLiteral("scene.version"),
+           QStringLiteral("version %1 is not supported (this program reads up to %2)").arg(version).arg(SceneFormatVersion));
+
+  const json& view = r.Field(doc, root, "view");
+  b.zoom = r.Number(view, QStringLiteral("scene.view"), "zoom");
+  if (!(Ext(b.zoom) >= MinViewZoom && Ext(b.zoom) <= MaxViewZoom))
+    r.Fail(QStringLiteral("scene.view.zoom"),
+           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(b.zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
+
+  const json& objects = r.Field(doc, root, "objects");
+  if (!objects.is_array())
+    r.Fail(QStringLiteral("scene.objects"), QStringLiteral("must be an array"));
+  std::map<int, tRayObject*> byId;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const QString path = QStringLiteral("scene.objects[%1]").arg(i);
+    const int id = r.Integer(r.Field(objects[i], path, "id"), path + QStringLiteral(".id"));
+    if (byId.count(id))
+      r.Fail(path + QStringLiteral(".id"), QStringLiteral("id %1 is used twice").arg(id));
+    try {
+      b.objects.push_back(ReadObject(r, objects[i], path));
+      b.ids.push_back(id);
+    } catch (const EMathError& e) {
+      // Allowed numbers whose products leave the stored range (a camera's axes of 1e38).
+      r.Fail(path, QStringLiteral("its numbers are too large to compute with: %1").arg(e.Message));
+    }
+    byId[id] = b.objects.back().get();
+  }
+
+  const auto ana = doc.find("anamorphosis");
+  if (ana == doc.end() || ana->is_null())
+    return b;
+  const QString path = QStringLiteral("scene.anamorphosis");
+  const auto ref = [&](const char* name, bool optional) -> tRayObject* {
+    const json& v = r.Field(*ana, path, name);
+    if (optional && v.is_null())
+      return nullptr;
+    const QString p = Reader::Sub(path, name);
+    const int id = r.Integer(v, p);
+    const auto it = byId.find(id);
+    if (it == byId.end())
+      r.Fail(p, QStringLiteral("there is no object with id %1").arg(id));
+    return it->second;
+  };
+  tRayObject* camera = ref("camera", false);
+  tRayObject* mirror = ref("mirror", true);
+  tRayObject* paper = ref("paper", false);
+  if (camera->Kind != okCamera)
+    r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to a %1, not a camera").arg(KindName(camera->Kind)));
+  if (mirror && mirror->Kind == okCamera)
+    r.Fail(path + QStringLiteral(".mirror"), QStringLiteral("a camera cannot be the mirror"));
+  if (paper->Kind != okPlane && paper->Kind != okCylinder)
+    r.Fail(path + QStringLiteral(".paper"),
+           QStringLiteral("a %1 cannot carry the paper (only a plane or a cylinder)").arg(KindName(paper->Kind)));
+  const int type = r.Choice(*ana, path, "type", kTypeNames, 3);
+  const Scalar index = r.Number(*ana, path, "refractiveIndex");
+  if (!(Ext(index) > 0))
+    r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
+  // Far beyond any material, and the refraction squares the index (or its inverse).
+  if (!(Ext(index) >= kMinRefractiveIndex && Ext(index) <= kMaxRefractiveIndex))
+    r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 is outside %2 to %3")
+                                                         .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex),
+                                                              FloatToStr(kMaxRefractiveIndex)));
+  const QString picture = r.String(*ana, path, "picture");
+  if (picture.isEmpty())
+    r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
+  const QString file = QDir(baseDir).absoluteFilePath(picture);
+  try {
+    b.anamorph = tAnamorph::Create(camera, mirror, paper, file, type, index);
+  } catch (const ECatoptric& e) {
+    r.Fail(path, e.Message);  // the picture's or the fit's own message, with where it came from
+  }
+  if (!b.anamorph)
+    r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to no camera"));
+  b.anamorph->PictureFile = file;
+  return b;
+}
+
+QString LineAndColumn(const QByteArray& text, std::size_t byte)
+{
+  int line = 1, column = 1;
+  for (std::size_t i = 0; i + 1 < byte && i < std::size_t(text.size()); ++i) {
+    if (text[qsizetype(i)] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+QString FreePictureName(const QString& baseDir, const QString& sceneName)
+{
+  const QDir dir(baseDir);
+  QString name = dir.absoluteFilePath(sceneName + QStringLiteral("-picture.bmp"));
+  for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+    name = dir.absoluteFilePath(QStringLiteral("%1-picture-%2.bmp").arg(sceneName).arg(n));
+  return name;
+}
+
+// The byte where arrays and objects first nest deeper than allowed, or -1. The
+// parser would go that deep, and freeing its tree recurses once a level.
+qsizetype TooDeepAt(const QByteArray& text)
+{
+  int depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MaxSceneNesting)
+        return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString SceneToJson(const tView& view, const QString& baseDir, const QString& pictureFallback)
+{
+  json doc;
+  doc["format"] = kFormatName;
+  doc["version"] = SceneFormatVersion;
+  doc["view"] = {{"zoom", Num(view.ViewOpt->Zoom)}};
+  json objects = json::array();
+  for (tRayObject* o = view.First; o; o = o->Next) {
+    json j;
+    j["id"] = o->Id;
+    switch (o->Kind) {
+    case okSphere: {
+      const auto* s = static_cast<const tSphere*>(o);
+      j["kind"] = "sphere";
+      j["center"] = VecJson(s->Center);
+      j["radius"] = Num(s->Radius);
+      break;
+    }
+    case okCylinder: {
+      const auto* c = static_cast<const tCyl*>(o);
+      j["kind"] = "cylinder";
+      j["center"] = VecJson(c->Center);
+      j["radius"] = Num(c->Radius);
+      break;
+    }
+    case okCone: {
+      const auto* c = static_cast<const tCone*>(o);
+      j["kind"] = "cone";
+      j["center"] = VecJson(c->Center);
+      j["radius"] = Num(c->Radius);
+      j["height"] = Num(c->Height);
+      break;
+    }
+    case okEllipsoid: {
+      const auto* e = static_cast<const tEllips*>(o);
+      j["kind"] = "ellipsoid";
+      j["center"] = VecJson(e->Center);
+      j["radiusX"] = Num(e->RadiusX);
+      j["radiusY"] = Num(e->RadiusY);
+      j["radiusZ"] = Num(e->RadiusZ);
+      break;
+    }
+    case okPlane: {
+      const auto* p = static_cast<const tPlane*>(o);
+      j["kind"] = "plane";
+      j["refPoint"] = VecJson(p->RefPoint);
+      j["normal"] = VecJson(p->Normal);
+      break;
+    }
+    case okCamera: {
+      const auto* c = static_cast<const tcamera*>(o);
+      j["kind"] = "camera";
+      j["eyePoint"] = VecJson(c->EyePoint);
+      j["viewDirection"] = VecJson(c->ViewDirection);
+      j["right"] = VecJson(c->Right);
+      j["up"] = VecJson(c->Up);
+      j["projection"] = kProjectionNames[c->Projection == prParallel ? prParallel : prPerspective];
+      break;
+    }
+    default:
+      continue;  // the anamorphosis is written below
+    }
+    objects.push_back(j);
+  }
+  doc["objects"] = objects;
+  if (view.Anamorph && view.Anamorph->Kind == okAnamorph) {
+    const auto* a = static_cast<const tAnamorph*>(view.Anamorph);
+    json j;
+    j["camera"] = a->Camera ? json(a->Camera->Id) : json(nullptr);
+    j["mirror"] = a->Mirror ? json(a->Mirror->Id) : json(nullptr);
+    j["paper"] = a->Paper ? json(a->Paper->Id) : json(nullptr);
+    const QString file = a->PictureFile.isEmpty() ? pictureFallback : a->PictureFile;
+    j["picture"] = QDir(baseDir).relativeFilePath(file).toStdString();
+    j["type"] = kTypeNames[a->AnaType >= atRefraction && a->AnaType <= atStraight ? a->AnaType : atReflection];
+    j["refractiveIndex"] = Num(a->RefractIndex);
+    doc["anamorphosis"] = j;
+  } else {
+    doc["anamorphosis"] = nullptr;
+  }
+  return QString::fromStdString(doc.dump(2)) + QLatin1Char('\n');
+}
+
+void SaveScene(const tView& view, const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  const QString baseDir = info.absolutePath();
+  QString fallback;
+  if (view.Anamorph && view.Anamorph->Kind == okAnamorph) {
+    auto* a = static_cast<tAnamorph*>(view.Anamorph);
+    if (!a->PictureFile.isEmpty() && SameFile(fileName, a->PictureFile))
+      throw EFileError(
+        QStringLiteral("Cannot save the scene as \"%1\": that is the anamorphosis's picture").arg(fileName));
+    if (a->PictureFile.isEmpty()) {
+      // A clipboard picture has no file: keep it beside the scene, under a name no other file has.
+      fallback = FreePictureName(baseDir, info.completeBaseName());
+      a->FullResolution().SaveAsBitmap(fallback);
+      a->PictureFile = fallback;  // a second save refers to it instead of making another
+    }
+  }
+  const QByteArray text = SceneToJson(view, baseDir, fallback).toUtf8();
+  SaveBytesSafely(fileName, text);
+}
+
+void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName,
+                   bool keepIds)
+{
+  if (const qsizetype at = TooDeepAt(text); at >= 0)
+    throw ESceneFileError(QStringLiteral("%1: %2: arrays and objects nest deeper than %3 levels")
+                            .arg(sourceName, LineAndColumn(text, std::size_t(at) + 1))
+                            .arg(MaxSceneNesting));
+  json doc;
+  try {
+    doc = json::parse(text.constData(), text.constData() + text.size());
+  } catch (const json::parse_error& e) {
+    QString what = QString::fromStdString(e.what());
+    const int at = int(what.indexOf(QStringLiteral(": ")));
+    if (at >= 0 && what.contains(QStringLiteral("syntax error")))
+      what = what.mid(what.indexOf(QStringLiteral("syntax error")));
+    throw ESceneFileError(
+      QStringLiteral("%1: %2: %3").arg(sourceName, LineAndColumn(text, e.byte), what));
+  } catch (const json::out_of_range& e) {
+    // A number beyond a double ("1e400"): the parser names the text but not where it is.
+    const QString what = QString::fromStdString(e.what());
+    const qsizetype open = what.indexOf(QLatin1Char('\''));
+    const qsizetype close = what.lastIndexOf(QLatin1Char('\''));
+    const QByteArray token = open >= 0 && close > open ? what.mid(open + 1, close - open - 1).toUtf8() : QByteArray();
+    const qsizetype at = token.isEmpty() ? -1 : text.indexOf(token);
+    const QString where = at >= 0 ? LineAndColumn(text, std::size_t(at) + 1) + QStringLiteral(": ") : QString();
+    throw ESceneFileError(QStringLiteral("%1: %2the number %3 is out of range")
+                            .arg(sourceName, where, token.isEmpty() ? QStringLiteral("there") : QString::fromUtf8(token)));
+  } catch (const json::exception& e) {
+    throw ESceneFileError(QStringLiteral("%1: %2").arg(sourceName, QString::fromStdString(e.what())));
+  }
+
+  Built built = Build(doc, baseDir, Reader(sourceName));
+
+  // Everything is read and checked: now the old scene gives way.
+  while (view.First)
+    view.RemoveObject(view.First);
+  view.ViewOpt->Zoom = built.zoom;
+  for (std::size_t i = 0; i < built.objects.size(); ++i) {
+    tRayObject* o = view.AddObject(std::move(built.objects[i]));
+    if (keepIds)
+      o->Id = built.ids[i];
+  }
+  if (built.anamorph)
+    view.SetAnamorph(std::move(built.anamorph));
+  view.Redraw();
+}
+
+void OpenScene(tView& view, const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.exists())
+    throw ESceneFileError(QStringLiteral("Cannot open the scene file \"%1\": it does not exist").arg(fileName));
+  try {
+    CheckReadableFile(fileName, MaxSceneFileBytes, QStringLiteral("scene file"));
+  } catch (const EFileError& e) {
+    throw ESceneFileError(e.Message);
+  }
+  if (!file.open(QIODevice::ReadOnly))
+    throw ESceneFileError(QStringLiteral("Cannot open the scene file \"%1\": %2").arg(fileName, file.errorString()));
+  // Bounded also when the file grows while it is read.
+  const QByteArray text = file.read(MaxSceneFileBytes + 1);
+  if (text.size() > MaxSceneFileBytes)
+    throw ESceneFileError(QStringLiteral("Cannot read the scene file \"%1\": it is larger than %2 bytes")
+                            .arg(fileName)
+                            .arg(MaxSceneFileBytes));
+  LoadSceneJson(view, text, QFileInfo(fileName).absolutePath(), fileName);
+}

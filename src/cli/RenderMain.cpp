@@ -1,0 +1,186 @@
+// catoptric-render: loads a scene file, calculates its anamorphosis and writes
+// the print, without a screen.
+
+#include "app/EyeView.h"
+#include "app/PageLayout.h"
+#include "app/Render.h"
+#include "app/SceneFile.h"
+#include "app/View3D.h"
+#include "cli/RenderOptions.h"
+#include "painters/PrintSize.h"
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
+#include "platform/Services.h"
+
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A progress bar on stderr, only when stderr is a terminal.
+class TerminalProgress : public IProgress {
+public:
+  explicit TerminalProgress(const char* what) : what_(what), on_(isatty(STDERR_FILENO)) {}
+  void Show() override { position_ = -1; }
+  void Hide() override
+  {
+    if (on_ && position_ >= 0)
+      std::fprintf(stderr, "\r%-60s\r", "");
+  }
+  void SetMax(int max) override { max_ = max; }
+  void SetPosition(int position) override
+  {
+    if (!on_ || max_ <= 0)
+      return;
+    const int percent = int(100LL * position / max_);
+    if (percent == percent_ && position_ >= 0)
+      return;
+    position_ = position;
+    percent_ = percent;
+    const int filled = percent * 30 / 100;
+    std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", what_, filled, "##############################", 30 - filled, "",
+                 percent);
+    std::fflush(stderr);
+  }
+  void SetWhat(const char* what) { what_ = what; }
+
+private:
+  const char* what_;
+  bool on_;
+  int max_ = 0;
+  int position_ = -1;
+  int percent_ = -1;
+};
+
+void WriteFile(const QString& name, const QByteArray& data) { SaveBytesSafely(name, data); }
+
+// The sheet with its marks: into the PDF, and into the bitmap print when --marks asks.
+void WriteSheet(const RenderOptions& options, const tPainter& painter, tAnamorph& anamorph)
+{
+  const PrintSheet sheet = MakePrintSheet(painter.Bitmap->Image(), PrintPlacement::Of(painter), &anamorph,
+                                          SheetInfo{options.Scene, anamorph.PictureFile, PainterNameOf(painter)});
+  if (options.Pdf)
+    WritePdf(*options.Pdf, sheet, options.Pages);
+  if (options.Marks) {
+    TBitmap marked;
+    marked.Assign(MarkedBitmap(sheet, MarkSwitches{}));
+    marked.SetPixelsPerCm(double(Ext(painter.ResU)));
+    marked.SaveToFile(*options.Output);
+  }
+}
+
+// The set-up in 3-D with the print on the paper; an empty print leaves the paper
+// with the picture's grid lines.
+int WriteView3D(const RenderOptions& options, tView& view, const tPainter& painter)
+{
+  const PrintPlacement placement = PrintPlacement::Of(painter);
+  const bool hasPrint = !painter.Bitmap->Empty();
+  View3DScene scene(view, hasPrint ? painter.Bitmap.get() : nullptr, hasPrint ? &placement : nullptr);
+  View3DViewer viewer = scene.Overview(Ext(options.ViewWidth) / options.ViewHeight);
+  if (options.From || options.LookAt) {
+    const tVector at = options.LookAt ? *options.LookAt : scene.Centre();
+    const tVector eye = options.From ? *options.From : viewer.From;
+    if (eye == at)
+      return Fail(kExitBadInput, QStringLiteral("the 3-D view would look from the point it looks at; give "
+                                                "--from and --look-at apart"));
+    viewer = View3DViewer::LookAt(eye, at);
+  }
+  QImage image;
+  scene.Render(viewer, options.ViewWidth, options.ViewHeight, View3DQuality{1, 2}, image);
+  TBitmap bitmap;
+  bitmap.Assign(image);
+  bitmap.SaveToFile(*options.View3D);
+  return 0;
+}
+
+// Calculates and paints the scene's anamorphosis and writes every file asked for.
+int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgress& progress)
+{
+  auto& anamorph = static_cast<tAnamorph&>(*view.Anamorph);
+  try {
+    anamorph.Calculate();
+  } catch (const EMathError& e) {
+    // The scene's numbers, allowed one by one, leave the stored range together.
+    return Fail(kExitBadInput, QStringLiteral("%1: the scene's numbers are too large to calculate with: %2")
+                                 .arg(options.Scene, e.Message));
+  }
+  if (options.Mapping)
+    WriteFile(*options.Mapping, MappingCsv(anamorph));
+  progress.SetWhat("Painting   ");
+  const PrintSize estimate = EstimatePrint(anamorph, options.Resolution);
+  try {
+    RefuseTooLargePrint(estimate);
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, QStringLiteral("--dpi %1: ").arg(options.DpiText) + e.Message);
+  }
+  if (JudgePrint(estimate) == PrintVerdict::Large)
+    std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
+  const std::unique_ptr<tPainter> painter = PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution);
+  if (painter->Bitmap->Empty() && (options.Output || options.Pdf))
+    return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
+  if (options.Pdf || options.Marks)
+    WriteSheet(options, *painter, anamorph);
+  if (options.Output && !options.Marks)
+    painter->Bitmap->SaveToFile(*options.Output);
+  QString size = SizeMessage(*painter);
+  size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  std::printf("%s\n", qPrintable(size));
+  if (options.EyeView) {
+    progress.SetWhat("Eye view   ");
+    const EyeViewResult eye = SimulateEyeView(anamorph, *painter->Bitmap, PrintPlacement::Of(*painter));
+    eye.View.SaveToFile(*options.EyeView);
+    std::printf("%s\n", qPrintable(EyeViewFigures(eye)));
+  }
+  if (options.View3D)
+    return WriteView3D(options, view, *painter);
+  return 0;
+}
+
+// Opens the scene on an off-screen side view and renders it.
+int Render(const RenderOptions& options)
+{
+  TerminalProgress progress("Calculating");
+  InstallServices(Services{nullptr, nullptr, nullptr, &progress});
+
+  // A scene needs a canvas to draw its side view on; here it stays off screen.
+  TBitmap sideView;
+  sideView.SetSize(SideViewWidth, SideViewHeight);
+  tView view(&sideView.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
+  try {
+    OpenScene(view, options.Scene);
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, e.Message);
+  }
+  if (!view.Anamorph)
+    return Fail(kExitBadInput, QStringLiteral("%1: the scene has no anamorphosis to render").arg(options.Scene));
+  const QString picture = static_cast<tAnamorph&>(*view.Anamorph).PictureFile;
+  for (const auto& [option, name] : options.Outputs)
+    if (SameFile(name, picture))
+      return Fail(kExitBadInput,
+                  QStringLiteral("%1 \"%2\" is the scene's picture: it is not overwritten").arg(option, name));
+  try {
+    return RenderAnamorphosis(options, view, progress);
+  } catch (const ECatoptric& e) {
+    return Fail(kExitFailure, e.Message);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  // Sheets need fonts, and so a GUI application; it never opens a window.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("catoptric-render"));
+
+  RenderOptions options;
+  if (const std::optional<int> stop = ParseRenderOptions(QCoreApplication::arguments(), options))
+    return *stop;
+  return Render(options);
+}

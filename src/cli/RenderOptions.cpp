@@ -1,0 +1,266 @@
+#include "cli/RenderOptions.h"
+
+#include "painters/Painter.h"
+#include "painters/PainterTable.h"
+#include "platform/Errors.h"
+#include "platform/Parallel.h"
+#include "platform/SafeSave.h"
+
+#include <QCommandLineParser>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// "x,y,z" as three finite numbers; false when the text is anything else.
+bool ParsePoint(const QString& text, tVector& out)
+{
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 3)
+    return false;
+  double v[3];
+  for (int i = 0; i < 3; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v[i]) || std::fabs(v[i]) >= 1e30)
+      return false;
+  }
+  out = Vec(v[0], v[1], v[2]);
+  return true;
+}
+
+// "WxH", each side 1 to 8000 pixels.
+bool ParseSize(const QString& text, int& w, int& h)
+{
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2)
+    return false;
+  bool okW = false, okH = false;
+  w = parts[0].toInt(&okW);
+  h = parts[1].toInt(&okH);
+  return okW && okH && w >= 1 && h >= 1 && w <= 8000 && h <= 8000;
+}
+
+struct Options {
+  QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                            QStringLiteral("Write the print to FILE (bitmap data; PNG when FILE ends in .png)."),
+                            QStringLiteral("FILE")};
+  QCommandLineOption painter{QStringLiteral("painter"),
+                             PainterNameList() + QStringLiteral(" (default ") +
+                               QString::fromLatin1(Painters()[0].Name) +
+                               QStringLiteral("; fine makes the best print)."),
+                             QStringLiteral("NAME"), QString::fromLatin1(Painters()[0].Name)};
+  QCommandLineOption dpi{QStringLiteral("dpi"), QStringLiteral("Print resolution in dots per inch (default 300)."),
+                         QStringLiteral("N"), QStringLiteral("300")};
+  QCommandLineOption mapping{QStringLiteral("mapping"),
+                             QStringLiteral("Also write the computed mapping as CSV: x,y,hit,u,v per corner point."),
+                             QStringLiteral("FILE.csv")};
+  QCommandLineOption eye{QStringLiteral("eye-view"),
+                         QStringLiteral("Also write the picture as the eye will see it in the mirror, traced "
+                                        "back from the print, and print how well it agrees."),
+                         QStringLiteral("VIEW.png")};
+  QCommandLineOption pdf{QStringLiteral("pdf"),
+                         QStringLiteral("Also write the print at true size with its marks as a PDF, tiled over "
+                                        "several pages when it does not fit one."),
+                         QStringLiteral("SHEET.pdf")};
+  QCommandLineOption page{QStringLiteral("page"),
+                          QStringLiteral("Paper for --pdf: A4, A3, A5, Letter, Legal or WxHmm (default A4)."),
+                          QStringLiteral("PAPER"), QStringLiteral("A4")};
+  QCommandLineOption orientation{QStringLiteral("orientation"),
+                                 QStringLiteral("auto (fewer pages), portrait or landscape (default auto)."),
+                                 QStringLiteral("WAY"), QStringLiteral("auto")};
+  QCommandLineOption margin{QStringLiteral("margin"), QStringLiteral("Page margins in mm (default 10)."),
+                            QStringLiteral("MM"), QStringLiteral("10")};
+  QCommandLineOption fit{QStringLiteral("fit"),
+                         QStringLiteral("tile (true size over several pages) or scale (onto one page, "
+                                        "stating the scale and the mirror size to use); default tile."),
+                         QStringLiteral("HOW"), QStringLiteral("tile")};
+  QCommandLineOption noMarks{QStringLiteral("no-marks"),
+                             QStringLiteral("Leave the marks (mirror, origin, eye, scale bars, caption) off the PDF.")};
+  QCommandLineOption marks{QStringLiteral("marks"),
+                           QStringLiteral("Draw the marks into the bitmap print of -o too; it grows to hold them.")};
+  QCommandLineOption threads{QStringLiteral("threads"),
+                             QStringLiteral(
+                               "Threads to calculate and paint with, 1 to %1 (default: %2 if set, else one per core).")
+                               .arg(MaxThreads)
+                               .arg(QLatin1String(ThreadsVariable)),
+                             QStringLiteral("N")};
+  QCommandLineOption view3d{QStringLiteral("view3d"),
+                            QStringLiteral("Also write a 3-D view of the set-up with the print on the paper "
+                                           "(default: from above and in front)."),
+                            QStringLiteral("VIEW.png")};
+  QCommandLineOption from{QStringLiteral("from"), QStringLiteral("Where the 3-D view looks from."),
+                          QStringLiteral("x,y,z")};
+  QCommandLineOption lookAt{QStringLiteral("look-at"),
+                            QStringLiteral("The point the 3-D view looks at (default: the mirror)."),
+                            QStringLiteral("x,y,z")};
+  QCommandLineOption size{QStringLiteral("size"), QStringLiteral("The 3-D view's size (default 640x480)."),
+                          QStringLiteral("WxH"), QStringLiteral("640x480")};
+
+  // In the order --help lists them.
+  void AddTo(QCommandLineParser& parser) const
+  {
+    for (const QCommandLineOption* o : {&output, &pdf, &page, &orientation, &margin, &fit, &noMarks, &marks, &eye,
+                                        &threads, &view3d, &from, &lookAt, &size, &painter, &dpi, &mapping})
+      parser.addOption(*o);
+  }
+};
+
+std::optional<QString> ValueIfSet(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+  return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+}
+
+// The paper, orientation, margins, fit and marks of --pdf.
+std::optional<int> ReadPages(const QCommandLineParser& parser, const Options& o, PageSetup& pages)
+{
+  try {
+    ParsePaper(parser.value(o.page), pages);
+    pages.Orientation = ParseOrientation(parser.value(o.orientation));
+    pages.MarginMm = ParseMargin(parser.value(o.margin));
+    pages.Fit = ParseFit(parser.value(o.fit));
+    if (parser.isSet(o.noMarks))
+      pages.Marks = MarkSwitches::None();
+    pages.Check();
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, e.Message);
+  }
+  return std::nullopt;
+}
+
+// Where the 3-D view looks from and at, and its size.
+std::optional<int> ReadViewpoint(const QCommandLineParser& parser, const Options& o, RenderOptions& options)
+{
+  tVector from{}, lookAt{};
+  if (parser.isSet(o.from) && !ParsePoint(parser.value(o.from), from))
+    return Fail(kExitBadInput,
+                QStringLiteral("--from \"%1\" is not a point: give three numbers x,y,z").arg(parser.value(o.from)));
+  if (parser.isSet(o.lookAt) && !ParsePoint(parser.value(o.lookAt), lookAt))
+    return Fail(kExitBadInput, QStringLiteral("--look-at \"%1\" is not a point: give three numbers x,y,z")
+                                 .arg(parser.value(o.lookAt)));
+  if (!ParseSize(parser.value(o.size), options.ViewWidth, options.ViewHeight))
+    return Fail(kExitBadInput, QStringLiteral("--size \"%1\" is not a size: give WxH, each 1 to 8000 pixels")
+                                 .arg(parser.value(o.size)));
+  if (!parser.isSet(o.view3d) && (parser.isSet(o.from) || parser.isSet(o.lookAt) || parser.isSet(o.size)))
+    return Fail(kExitBadInput, QStringLiteral("--from, --look-at and --size belong to --view3d VIEW.png"));
+  if (parser.isSet(o.from) && parser.isSet(o.lookAt) && from == lookAt)
+    return Fail(kExitBadInput, QStringLiteral("--from \"%1\" and --look-at \"%2\" are the same point")
+                                 .arg(parser.value(o.from), parser.value(o.lookAt)));
+  if (parser.isSet(o.from))
+    options.From = from;
+  if (parser.isSet(o.lookAt))
+    options.LookAt = lookAt;
+  return std::nullopt;
+}
+
+// The painter by its name, and the resolution: the one place a DPI enters here.
+std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& o, RenderOptions& options)
+{
+  const QString painterName = parser.value(o.painter);
+  const PainterKind* painter = FindPainter(painterName);
+  if (!painter)
+    return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
+  options.PainterIndex = painter->Index;
+  options.DpiText = parser.value(o.dpi);
+  bool dpiOk = false;
+  const double dpi = options.DpiText.toDouble(&dpiOk);
+  if (!dpiOk)
+    return Fail(kExitBadInput, QStringLiteral("--dpi \"%1\" is not a number").arg(options.DpiText));
+  try {
+    options.Resolution = ResolutionFromDpi(dpi);
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, QStringLiteral("--dpi: ") + e.Message);
+  }
+  return std::nullopt;
+}
+
+// The files to write: each one writable, and none of them the scene file.
+std::optional<int> ReadOutputs(RenderOptions& options)
+{
+  const std::pair<const char*, const std::optional<QString>*> named[] = {
+    {"-o", &options.Output},          {"--pdf", &options.Pdf},       {"--mapping", &options.Mapping},
+    {"--eye-view", &options.EyeView}, {"--view3d", &options.View3D},
+  };
+  for (const auto& [option, file] : named)
+    if (*file)
+      options.Outputs.append({QString::fromLatin1(option), **file});
+  for (const auto& [option, name] : options.Outputs) {
+    try {
+      CheckSaveTarget(name);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, option + QStringLiteral(": ") + e.Message);
+    }
+    if (SameFile(name, options.Scene))
+      return Fail(kExitBadInput,
+                  QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ReadThreads(const QCommandLineParser& parser, const Options& o)
+{
+  QString threadsError;
+  if (parser.isSet(o.threads)) {
+    int threads = 0;
+    if (!ParseThreadCount(parser.value(o.threads), threads, threadsError))
+      return Fail(kExitBadInput, QStringLiteral("--threads: ") + threadsError);
+    SetThreadCount(threads);
+  } else if (!CheckThreadsVariable(threadsError)) {
+    return Fail(kExitBadInput, threadsError);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Fail(int code, const QString& message)
+{
+  std::fprintf(stderr, "catoptric-render: %s\n", qPrintable(message));
+  return code;
+}
+
+std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOptions& options)
+{
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+    QStringLiteral("Renders the print of a Catoptric scene file: calculates the anamorphosis and paints it\n"
+                   "exactly as the desktop program does. One scene unit prints as one centimetre."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("SCENE.json"), QStringLiteral("The scene file to render."));
+  const Options o;
+  o.AddTo(parser);
+
+  if (!parser.parse(arguments))
+    return Fail(kExitBadInput, parser.errorText() + QStringLiteral(" (see --help)"));
+  if (parser.isSet(QStringLiteral("help"))) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  const QStringList args = parser.positionalArguments();
+  if (args.size() != 1)
+    return Fail(kExitBadInput, QStringLiteral("give exactly one scene file (see --help)"));
+  options.Scene = args[0];
+  options.Output = ValueIfSet(parser, o.output);
+  options.Pdf = ValueIfSet(parser, o.pdf);
+  options.Mapping = ValueIfSet(parser, o.mapping);
+  options.EyeView = ValueIfSet(parser, o.eye);
+  options.View3D = ValueIfSet(parser, o.view3d);
+  options.Marks = parser.isSet(o.marks);
+  if (!options.Output && !options.Pdf && !options.View3D)
+    return Fail(kExitBadInput,
+                QStringLiteral(
+                  "give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));
+  if (options.Marks && !options.Output)
+    return Fail(kExitBadInput,
+                QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));
+  if (auto stop = ReadPages(parser, o, options.Pages))
+    return stop;
+  if (auto stop = ReadViewpoint(parser, o, options))
+    return stop;
+  if (auto stop = ReadPainter(parser, o, options))
+    return stop;
+  if (auto stop = ReadOutputs(options))
+    return stop;
+  return ReadThreads(parser, o);
+}

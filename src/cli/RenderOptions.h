@@ -1,0 +1,39 @@
+#pragma once
+// catoptric-render's command line: what it asks for, read and checked before any
+// scene is opened.
+
+#include "app/PageLayout.h"
+#include "geometry/VecMath.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+constexpr int kExitFailure = 1;   // the work itself failed (calculation, painting, writing)
+constexpr int kExitBadInput = 2;  // bad arguments or a scene file that cannot be used
+
+struct RenderOptions {
+  QString Scene;
+  // Each file is there when its option was given.
+  std::optional<QString> Output, Pdf, Mapping, EyeView, View3D;
+  bool Marks = false;  // into the bitmap print of Output
+  PageSetup Pages;
+  int PainterIndex = 0;
+  QString DpiText;    // as typed, for messages
+  Scalar Resolution;  // pixels per paper unit, from the checked DPI
+  std::optional<tVector> From, LookAt;
+  int ViewWidth = 0, ViewHeight = 0;
+  // The files to write, by the option that names them.
+  QList<QPair<QString, QString>> Outputs;
+};
+
+// Prints "catoptric-render: message" on stderr and gives back code.
+int Fail(int code, const QString& message);
+
+// Reads and checks the arguments (the program name first) into options and sets the
+// thread count. Returns the exit code to end with at once (0 after --help, having
+// printed the help; kExitBadInput after printing why), or nothing to go on rendering.
+std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOptions& options);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "anamorphosis/Anamorphosis.h"
+#include "scene/View.h"
+#include "objects/Ellips.h"
+#include "objects/camera.h"
+#include "objects/cone.h"
+#include "objects/cylinder.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
+#include "platform/Properties.h"
+#include "platform/Services.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A headless scene on its own canvas, and a folder for files.
+class SceneFixture : public ::testing::Test {
+protected:
+  SceneFixture()
+  {
+    canvas.SetSize(SideViewWidth, SideViewHeight);
+    view = NewView();
+  }
+  ~SceneFixture() override { ResetPropertiesWindows(); }
+
+  std::unique_ptr<tView> NewView() { return std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight); }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  // A picture whose pixels all differ, so a wrong mapping shows.
+  QString WritePicture(const QString& name, int w, int h) const
+  {
+    TBitmap b;
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        b.SetPixel(x, y, RGBColor((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256));
+    b.SaveAsBitmap(Path(name));
+    return Path(name);
+  }
+
+  // Camera in front of and above a cylinder mirror standing on the paper plane.
+  tAnamorph* CylinderScene(const QString& picture)
+  {
+    auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, -8, 6), Vec(0, 1, -0.6L), XVec, NullVec));
+    auto* mirror = view->AddObject(std::make_unique<tCyl>(NullVec, 1.0L));
+    auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+    tAnamorph* a = view->SetAnamorph(tAnamorph::Create(camera, mirror, paper, picture, 1, 1.0L));
+    return a;
+  }
+
+  TBitmap canvas;
+  std::unique_ptr<tView> view;
+  QTemporaryDir dir;
+};

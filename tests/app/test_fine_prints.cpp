@@ -1,0 +1,87 @@
+// The fine painter judged by the eye view: the three example scenes at 300 DPI, and a
+// picture larger than its grid.
+
+#include "painters/FinePainter.h"
+#include "platform/Picture.h"
+#include "app/EyeView.h"
+#include "app/Render.h"
+#include "app/SceneFile.h"
+#include "scene_fixture.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr Ext Dpi = 300;
+
+class FinePrintTest : public SceneFixture {};
+
+double EyePsnr(tAnamorph& a, int painter, const TBitmap* reference = nullptr)
+{
+  const std::unique_ptr<tPainter> p = PaintPrint(a, painter, Dpi);
+  return SimulateEyeView(a, *p->Bitmap, PrintPlacement::Of(*p), 2, reference).Psnr;
+}
+
+TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePainter)
+{
+  const struct {
+    const char* file;
+    double margin;  // dB above the rectangle painter at least
+    double least;   // dB at least
+  } cases[] = {
+    {"cylinder-mirror.json", 5.9, 35},  // 6.00 dB less 0.004
+    {"cone-mirror.json", 6, 0},
+    {"glass-sphere.json", 3, 0},  // folds along the silhouette cost the most here
+  };
+  std::printf("Eye-view PSNR at %d DPI     rectangle      fine\n", int(Dpi));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    view = NewView();
+    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(c.file));
+    auto& a = static_cast<tAnamorph&>(*view->Anamorph);
+    a.Calculate();
+    const double rect = EyePsnr(a, 1), fine = EyePsnr(a, 3);
+    std::printf("  %-22s %8.2f dB %8.2f dB\n", c.file, rect, fine);
+    EXPECT_GE(fine, rect + c.margin);
+    EXPECT_GE(fine, c.least);
+  }
+}
+
+// Fine detail: a few full-resolution pixels per period.
+TBitmap Detailed(int w, int h)
+{
+  TBitmap b;
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y,
+                 RGBColor(int(128 + 100 * std::sin(x / 1.7) * std::cos(y / 2.3)), int(128 + 90 * std::sin((x + y) / 2.9)),
+                          (x / 3 + y / 5) % 2 ? 220 : 40));
+  return b;
+}
+
+TEST_F(FinePrintTest, APictureAtFourTimesTheGridPrintsSharperThanItsDownscale)
+{
+  const TBitmap full = Detailed(400, 300);
+  TBitmap downscaled;
+  downscaled.Assign(AreaDownscale(full.Image(), 100, 75));
+  double psnr[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    view = NewView();
+    tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 4, 3));
+    if (k == 0)
+      a->SetPicture(full, 100);
+    else
+      a->SetPicture(downscaled);
+    ASSERT_EQ(a->Picture->Width(), 100);
+    ASSERT_EQ(a->Picture->Height(), 75);
+    EXPECT_TRUE(a->Picture->Image() == downscaled.Image()) << "the grid reads the same area average";
+    a->Calculate();
+    psnr[k] = EyePsnr(*a, 3, &full);
+  }
+  std::printf("Against the 400 x 300 picture: full resolution %.1f dB, downscaled first %.1f dB\n", psnr[0], psnr[1]);
+  EXPECT_GT(psnr[0], psnr[1] + 1);
+}
+
+}  // namespace

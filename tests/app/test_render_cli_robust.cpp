@@ -1,0 +1,155 @@
+// catoptric-render under bad conditions: targets that are inputs or no files, a
+// full disk, numbers that are refused as bad input, tiny pictures.
+
+#include "app/SceneFile.h"
+#include "scene_fixture.h"
+#include "support/small_disk.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct CliRun {
+  int code;
+  QString out;
+  QString err;
+};
+
+CliRun RunCli(const QStringList& args)
+{
+  QProcess p;
+  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  EXPECT_TRUE(p.waitForFinished(120000));
+  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray Read(const QString& name)
+{
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RenderCliRobust : public SceneFixture {
+protected:
+  QString SceneFile(int w = 24, int h = 16)
+  {
+    CylinderScene(WritePicture(QStringLiteral("pic.bmp"), w, h));
+    const QString scene = Path(QStringLiteral("scene.json"));
+    SaveScene(*view, scene);
+    return scene;
+  }
+};
+
+TEST_F(RenderCliRobust, InputsAndSpecialFilesAreNeverOverwritten)
+{
+  const QString scene = SceneFile();
+  const QString picture = Path(QStringLiteral("pic.bmp"));
+  const QByteArray sceneBytes = Read(scene), pictureBytes = Read(picture);
+  const QString out = Path(QStringLiteral("print.bmp"));
+  const QString fifo = Path(QStringLiteral("fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QStringList args;
+    const char* message;
+  } cases[] = {
+    {{scene, QStringLiteral("-o"), scene}, "is the scene file"},
+    {{scene, QStringLiteral("-o"), picture}, "is the scene's picture"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--mapping"), scene}, "--mapping"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--eye-view"), picture}, "--eye-view"},
+    {{scene, QStringLiteral("-o"), QStringLiteral("/dev/full")}, "not a regular file"},
+    {{scene, QStringLiteral("-o"), fifo}, "not a regular file"},
+    {{scene, QStringLiteral("-o"), dir.path()}, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun r = RunCli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    EXPECT_EQ(Read(scene), sceneBytes);
+    EXPECT_EQ(Read(picture), pictureBytes);
+    EXPECT_FALSE(QFile::exists(out));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(RenderCliRobust, BadNumbersAreBadInput)
+{
+  const QString scene = SceneFile();
+  const QString out = Path(QStringLiteral("print.bmp"));
+  QByteArray text = Read(scene);
+  const QString big = Path(QStringLiteral("big.json"));
+  {
+    QByteArray b = text;
+    b.replace(QByteArray("\"right\": [\n        1.0,"), QByteArray("\"right\": [\n        1.7e38,"));
+    ASSERT_NE(b, text) << text.constData();
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  }
+  const struct {
+    QStringList args;
+    const char* message;
+  } cases[] = {
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("1e-300")}, "--dpi"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("1e300")}, "--dpi"},
+    {{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("1e6")}, "megapixels"},
+    {{big, QStringLiteral("-o"), out}, "big.json: scene."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun r = RunCli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
+TEST_F(RenderCliRobust, OnePixelPicturePrints)
+{
+  const QString scene = SceneFile(1, 1);
+  const QString out = Path(QStringLiteral("one.bmp"));
+  const CliRun r = RunCli({scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("100"),
+                        QStringLiteral("--painter"), QStringLiteral("rect")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  TBitmap print;
+  print.LoadFromFile(out);
+  ASSERT_FALSE(print.Empty());
+  // The one picture pixel (black) fills a quadrilateral of the print.
+  int black = 0;
+  for (int y = 0; y < print.Height(); ++y)
+    for (int x = 0; x < print.Width(); ++x)
+      black += print.Pixel(x, y) == clBlack;
+  EXPECT_GT(black, print.Width() * print.Height() / 4);
+}
+
+TEST_F(RenderCliRobust, FullDiskKeepsTheOldPrintAndFails)
+{
+  SmallDisk disk(64);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "no small file system for this test: " << disk.Why();
+  const QString scene = SceneFile();
+  for (const char* name : {"print.png", "print.bmp"}) {
+    SCOPED_TRACE(name);
+    const QString out = disk.Path(QString::fromLatin1(name));
+    {
+      QFile old(out);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old print");
+    }
+    disk.FillLeaving(2048);
+    const CliRun r = RunCli({scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("100")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(out)) << r.err.toStdString();
+    EXPECT_EQ(Read(out), QByteArray("old print"));
+    QFile::remove(disk.Path(QStringLiteral("filler")));
+  }
+}
+
+}  // namespace
