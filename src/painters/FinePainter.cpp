@@ -397,27 +397,35 @@ void tFinePainter::PaintRows(int first, int last)
   last = std::min(last, BmpHeight);
   if (first >= last || !out_ || levels_.empty())
     return;
-  std::vector<Cell> cells;
-  std::vector<double> areas;
-  std::vector<std::int32_t> owner;
+  BandScratch scratch;
   for (int band = first / BandRows; band * BandRows < last; ++band)
-    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), cells, areas, owner);
+    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), scratch);
 }
 
-void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<double>& areas,
-                             std::vector<std::int32_t>& owner)
+void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
 {
+  std::vector<Cell>& cells = b.cells;
+  std::vector<double>& areas = b.areas;
+  std::vector<std::int32_t>& owner = b.owner;
   const int sampleRows = (last - first) * Fine;
   const int sampleCols = BmpWidth * Fine;
   owner.assign(std::size_t(sampleRows) * std::size_t(sampleCols), -1);
+  b.inside.assign(std::size_t(last - first) * std::size_t(BmpWidth), -1);
+  b.touched.assign(std::size_t(last - first) * std::size_t(BmpWidth), 0);
   cells.resize(bandStart_[std::size_t(band) + 1] - bandStart_[std::size_t(band)]);
   areas.resize(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     MakeCell(bandCells_[bandStart_[std::size_t(band)] + i], cells[i]);
     areas[i] = cells[i].area;
   }
+  // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
+  const auto beats = [&areas](std::int32_t i, std::int32_t o) {
+    return o < 0 || areas[std::size_t(i)] < areas[std::size_t(o)] || (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
+  };
 
-  // Which cell each sample point lies in; later cells overwrite earlier ones.
+  // Which cell each sample point lies in. A pixel whose samples all lie in one cell is
+  // noted once in `inside` instead; `touched` counts the cells that reach into a pixel
+  // (up to 2), so only pixels reached by several cells look at their samples.
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     const double P[4][2] = {{c.ax, c.ay},
@@ -426,48 +434,112 @@ void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& c
                             {c.ax + c.fx, c.ay + c.fy}};
     const int k0 = std::max(0, int(std::ceil((c.minY - first) * Fine - 0.5)));
     const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
-    for (int k = k0; k <= k1; ++k) {
-      const double sy = first + (k + 0.5) / Fine;
-      double xs[4];
-      int n = 0;
-      for (int e = 0; e < 4; ++e) {
-        const double* a = P[e];
-        const double* b = P[(e + 1) % 4];
-        if ((a[1] <= sy) == (b[1] <= sy))
+    if (k0 > k1)
+      continue;
+    for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
+      int spans[Fine][2];
+      bool whole = true;  // every sample row of the pixel row crosses the cell once
+      int innerFrom = 0, innerTo = sampleCols, from = sampleCols, to = 0;
+      for (int kk = 0; kk < Fine; ++kk) {
+        const int k = pr * Fine + kk;
+        spans[kk][0] = spans[kk][1] = 0;
+        if (k < k0 || k > k1) {
+          whole = false;
           continue;
-        if (a[1] > b[1])
-          std::swap(a, b);  // the same sum for both cells that share the edge
-        xs[n++] = a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-      }
-      for (int a = 1; a < n; ++a)  // two or four crossings
-        for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
-          std::swap(xs[b], xs[b - 1]);
-      std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
-      for (int j = 0; j + 1 < n; j += 2) {
-        const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
-        const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
-        for (int q = j0; q < j1; ++q) {
-          const std::int32_t o = row[q];
-          if (o < 0 || c.area <= areas[std::size_t(o)])
-            row[q] = std::int32_t(i);
         }
+        const double sy = first + (k + 0.5) / Fine;
+        double xs[4];
+        int n = 0;
+        for (int e = 0; e < 4; ++e) {
+          const double* a = P[e];
+          const double* b = P[(e + 1) % 4];
+          if ((a[1] <= sy) == (b[1] <= sy))
+            continue;
+          if (a[1] > b[1])
+            std::swap(a, b);  // the same sum for both cells that share the edge
+          xs[n++] = a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+        }
+        for (int a = 1; a < n; ++a)  // two or four crossings
+          for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
+            std::swap(xs[b], xs[b - 1]);
+        std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
+        for (int j = 0; j + 1 < n; j += 2) {
+          const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
+          const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
+          if (j0 >= j1)
+            continue;
+          from = std::min(from, j0);
+          to = std::max(to, j1);
+          if (n == 2) {
+            spans[kk][0] = j0;
+            spans[kk][1] = j1;
+            innerFrom = std::max(innerFrom, j0);
+            innerTo = std::min(innerTo, j1);
+          } else {
+            for (int q = j0; q < j1; ++q)
+              if (beats(std::int32_t(i), row[q]))
+                row[q] = std::int32_t(i);
+          }
+        }
+        if (n != 2 || spans[kk][0] >= spans[kk][1])
+          whole = false;
       }
+      if (from >= to)
+        continue;
+      // The pixels all of whose samples lie in the cell.
+      int pa = 0, pb = 0;
+      if (whole) {
+        pa = (innerFrom + Fine - 1) / Fine;
+        pb = std::max(pa, innerTo / Fine);
+      }
+      for (int kk = 0; kk < Fine; ++kk) {
+        const int j0 = spans[kk][0], j1 = spans[kk][1];
+        std::int32_t* row = owner.data() + std::size_t(pr * Fine + kk) * std::size_t(sampleCols);
+        for (int q = j0, end = std::min(j1, pa * Fine); q < end; ++q)
+          if (beats(std::int32_t(i), row[q]))
+            row[q] = std::int32_t(i);
+        for (int q = std::max(j0, pb * Fine); q < j1; ++q)
+          if (beats(std::int32_t(i), row[q]))
+            row[q] = std::int32_t(i);
+      }
+      std::int32_t* inside = b.inside.data() + std::size_t(pr) * std::size_t(BmpWidth);
+      for (int p = pa; p < pb; ++p)
+        if (beats(std::int32_t(i), inside[p]))
+          inside[p] = std::int32_t(i);
+      std::uint8_t* touched = b.touched.data() + std::size_t(pr) * std::size_t(BmpWidth);
+      for (int p = from / Fine, end = (to + Fine - 1) / Fine; p < end; ++p)
+        touched[p] = std::uint8_t(std::min(2, touched[p] + 1));
     }
   }
 
   for (int r = first; r < last; ++r) {
     QRgb* out = out_ + qsizetype(r) * outStride_;
-    const std::int32_t* rows = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols);
+    const std::int32_t* insideRow = b.inside.data() + std::size_t(r - first) * std::size_t(BmpWidth);
+    const std::uint8_t* touchedRow = b.touched.data() + std::size_t(r - first) * std::size_t(BmpWidth);
     for (int px = 0; px < BmpWidth; ++px) {
-      const std::int32_t* o = rows + std::size_t(px) * Fine;
+      const int touched = touchedRow[px];
+      if (touched == 0)
+        continue;  // white already
+      std::int32_t* o = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
       const auto at = [o, sampleCols](int k, int j) { return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)]; };
+      const std::int32_t whole = insideRow[px];
+      if (whole >= 0 && touched > 1)
+        for (int k = 0; k < Fine; ++k)
+          for (int j = 0; j < Fine; ++j) {
+            std::int32_t& q = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+            if (beats(whole, q))
+              q = whole;
+          }
       // The samples' owners: all covered by the central cell or its grid neighbours, where
       // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
-      const std::int32_t centre = at(Fine / 2, Fine / 2);
-      bool same = true;
-      for (int k = 0; k < Fine; ++k)
-        for (int j = 0; j < Fine; ++j)
-          same &= at(k, j) == centre;
+      const std::int32_t centre = whole >= 0 && touched == 1 ? whole : at(Fine / 2, Fine / 2);
+      bool same = whole >= 0 && touched == 1;
+      if (!same) {
+        same = true;
+        for (int k = 0; k < Fine; ++k)
+          for (int j = 0; j < Fine; ++j)
+            same &= at(k, j) == centre;
+      }
       bool seamless = centre >= 0;
       bool empty = centre < 0;
       double footprint = 0;
@@ -513,13 +585,13 @@ void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& c
         // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
         for (int k = 0; k < Coarse; ++k)
           for (int j = 0; j < Coarse; ++j)
-            Colour(cells[std::size_t(at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb,
+            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb,
                    NeighbourReach);
         n = Coarse * Coarse;
       } else {
         for (int k = 0; k < Fine; ++k)
           for (int j = 0; j < Fine; ++j) {
-            const std::int32_t c = at(k, j);
+            const std::int32_t c = same ? centre : at(k, j);
             if (c >= 0) {
               Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
               ++n;

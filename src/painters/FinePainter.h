@@ -78,8 +78,15 @@ private:
   void IndexCells();
   void BuildLevels();
   void MakeCell(int index, Cell& c) const;
-  void PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<double>& areas,
-                 std::vector<std::int32_t>& owner);
+  // A band's working memory, kept from band to band.
+  struct BandScratch {
+    std::vector<Cell> cells;
+    std::vector<double> areas;
+    std::vector<std::int32_t> owner;   // per sample
+    std::vector<std::int32_t> inside;  // per pixel: the best cell holding all its samples
+    std::vector<std::uint8_t> touched; // per pixel: cells reaching into it, up to 2
+  };
+  void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
   // Positions beyond the cell by more than reach (in cell units) are held at that distance.
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
