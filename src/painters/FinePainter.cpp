@@ -436,6 +436,21 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
     if (k0 > k1)
       continue;
+    // The edges from their lower end, so a cell and its neighbour cross a shared edge at
+    // the same x, bit for bit.
+    struct Edge {
+      double x, y, slope, top;
+    } edges[4];
+    int edgeCount = 0;
+    for (int e = 0; e < 4; ++e) {
+      const double* a = P[e];
+      const double* b = P[(e + 1) % 4];
+      if (a[1] == b[1])
+        continue;
+      if (a[1] > b[1])
+        std::swap(a, b);
+      edges[edgeCount++] = {a[0], a[1], (b[0] - a[0]) / (b[1] - a[1]), b[1]};
+    }
     for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
       int spans[Fine][2];
       bool whole = true;  // every sample row of the pixel row crosses the cell once
@@ -450,15 +465,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         const double sy = first + (k + 0.5) / Fine;
         double xs[4];
         int n = 0;
-        for (int e = 0; e < 4; ++e) {
-          const double* a = P[e];
-          const double* b = P[(e + 1) % 4];
-          if ((a[1] <= sy) == (b[1] <= sy))
-            continue;
-          if (a[1] > b[1])
-            std::swap(a, b);  // the same sum for both cells that share the edge
-          xs[n++] = a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-        }
+        for (int e = 0; e < edgeCount; ++e)
+          if (edges[e].y <= sy && sy < edges[e].top)
+            xs[n++] = edges[e].x + (sy - edges[e].y) * edges[e].slope;
         for (int a = 1; a < n; ++a)  // two or four crossings
           for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
             std::swap(xs[b], xs[b - 1]);
