@@ -1,6 +1,7 @@
 // The fine painter beside the rectangle painter on the cylinder example at 300 DPI, on
 // one thread and on all. Items are print pixels. The fine painter's one-thread case
-// reports its time over the rectangle painter's one-thread time as "vs_rectangle".
+// reports its processor time over the rectangle painter's one-thread processor time as
+// "vs_rectangle" (real times mean little on a busy machine).
 // peak_MB is the process's peak after the case (meaningful with --benchmark_filter
 // choosing one case per run). Then the picture scaling, 6000 x 4000 to 1000 x 667.
 
@@ -17,7 +18,7 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,14 @@ double PeakRssMB()
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Processor time of the calling thread, which does all the work of a one-thread case.
+double ThreadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The example, calculated once.
@@ -55,7 +64,7 @@ void BM_Cylinder300(benchmark::State& state)
   double bitmapMB = 0;
   ThreadsCase threads(state, std::to_string(kind), int(state.range(1)));
   threads.Start();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   for (auto _ : state) {
     std::unique_ptr<tPainter> painter(MakePainter(kind, &a, resolution));
     painter->Paint();
@@ -64,8 +73,7 @@ void BM_Cylinder300(benchmark::State& state)
     benchmark::DoNotOptimize(painter->Bitmap->Image().constBits());
   }
   threads.Finish();
-  const double seconds =
-    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  const double seconds = (ThreadSeconds() - start) / double(state.iterations());
   static double rectangleOneThread = 0;
   if (state.range(1) == 1 && kind == 1)
     rectangleOneThread = seconds;
