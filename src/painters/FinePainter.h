@@ -5,10 +5,10 @@
 // Each pixel is sampled on a stratified grid of 4 x 4. Where the samples all lie in one
 // cell or in neighbours of it on the grid (the mapping runs on without a seam), fewer
 // suffice: 2 x 2 where the picture is magnified, one at the centre where it is
-// magnified at least twice. A sample takes the mapping
-// cell whose paper quad contains it, inverts the cell's bilinear mapping to a picture
-// position and reads the full-resolution picture there bilinearly; where the print
-// compresses the picture, from a prefiltered smaller copy (trilinear between two).
+// magnified at least twice. A sample takes the mapping cell whose paper quad contains
+// it, inverts the cell's bilinear mapping to a picture position and reads the
+// full-resolution picture there bilinearly; where the print compresses the picture,
+// from a prefiltered smaller copy (trilinear between two).
 // Samples that no valid cell covers are white.
 //
 // Torn and folded cells are left out: a cell with a corner that missed the paper, a
