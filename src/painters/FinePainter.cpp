@@ -14,12 +14,20 @@ namespace {
 // Corner points further away than this are held here: their cells are torn anyway.
 constexpr double FarAway = 1e9;
 constexpr int Fine = 4;    // samples per pixel and direction
-constexpr int Coarse = 2;  // ... inside one magnifying cell
-// A cell magnifies enough for Coarse samples when one print pixel shows at most this
-// many picture pixels in either direction.
-constexpr double CoarseFootprint = 0.5;
+constexpr int Coarse = 2;  // ... where the picture is magnified
+// A seamless pixel (see PaintBand) needs one sample at its centre when it shows at most
+// this many picture pixels in either direction: the bilinear read is then linear over
+// most of the pixel, so its centre value is its mean, and a print read back bilinearly
+// (as the eye view does) is blurred once less.
+constexpr double CentreFootprint = 0.5;
+// ... and Coarse x Coarse samples up to this many: the picture is still magnified.
+constexpr double MagnifiedFootprint = 1.0;
 // Picture positions may stray this far outside their cell before the other root is tried.
 constexpr double RootSlack = 1e-6;
+// A seamless pixel's few samples are taken in the cell of a 4 x 4 sample an eighth of a
+// pixel away, at least two pixels wide: they run on into the neighbour by this much of a
+// cell at most (in cell units), through the same bilinear map, without a clamp's step.
+constexpr double NeighbourReach = 0.25;
 
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -266,6 +274,8 @@ void tFinePainter::BuildLevels()
     l.h = l.image.height();
     l.sx = sx;
     l.sy = sy;
+    l.invSx = 1 / sx;
+    l.invSy = 1 / sy;
     levels_.push_back(std::move(l));
   };
   const TBitmap& full = Anamorph->FullResolution();
@@ -306,10 +316,13 @@ void tFinePainter::MakeCell(int index, Cell& c) const
   c.px0 = x * scaleX_;
   c.py0 = (gridH_ - y) * scaleY_;
   // Print pixels per cell along the picture's two directions.
-  const double lenU = (std::hypot(c.ex, c.ey) + std::hypot(double(C.x) - D.x, double(C.y) - D.y)) / 2;
-  const double lenV = (std::hypot(c.fx, c.fy) + std::hypot(double(C.x) - B.x, double(C.y) - B.y)) / 2;
+  const auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };  // no overflow here
+  const double lenU = (length(c.ex, c.ey) + length(double(C.x) - D.x, double(C.y) - D.y)) / 2;
+  const double lenV = (length(c.fx, c.fy) + length(double(C.x) - B.x, double(C.y) - B.y)) / 2;
   const double footprint = std::max(lenU > 0 ? scaleX_ / lenU : HUGE_VAL, lenV > 0 ? scaleY_ / lenV : HUGE_VAL);
-  c.magnified = footprint <= CoarseFootprint;
+  c.footprint = float(footprint);
+  c.gridX = x;
+  c.gridY = y;
   // Full-resolution pixels between neighbouring samples: beyond one, a smaller copy.
   const double spacing = footprint / Fine;
   c.level = 0;
@@ -328,7 +341,7 @@ void tFinePainter::MakeCell(int index, Cell& c) const
 
 void tFinePainter::Read(const Level& l, double X, double Y, float weight, float rgb[3]) const
 {
-  const double fx = X / l.sx - 0.5, fy = Y / l.sy - 0.5;
+  const double fx = X * l.invSx - 0.5, fy = Y * l.invSy - 0.5;
   const double flx = std::floor(fx), fly = std::floor(fy);
   const float ax = float(fx - flx), ay = float(fy - fly);
   const int x0 = int(std::clamp(flx, -1.0, double(l.w))), y0 = int(std::clamp(fly, -1.0, double(l.h)));
@@ -345,7 +358,7 @@ void tFinePainter::Read(const Level& l, double X, double Y, float weight, float 
   rgb[2] += w00 * float(qBlue(c00)) + w10 * float(qBlue(c10)) + w01 * float(qBlue(c01)) + w11 * float(qBlue(c11));
 }
 
-void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3]) const
+void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
 {
   // Inverse bilinear: t solves kgf t^2 + k1 t + k0 = 0, then s follows.
   const double hx = X - c.ax, hy = Y - c.ay;
@@ -354,9 +367,9 @@ void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3]) const
   const double disc = std::max(0.0, k1 * k1 - 4 * k0 * c.kgf);
   const double q = -0.5 * (k1 + std::copysign(std::sqrt(disc), k1));
   double t = q != 0 ? k0 / q : 0;  // the root that stays finite as the quad turns parallel
-  if (!(t >= -RootSlack && t <= 1 + RootSlack) && c.kgf != 0)
+  if (!(t >= -reach && t <= 1 + reach) && c.kgf != 0)
     t = q / c.kgf;
-  t = std::clamp(t, 0.0, 1.0);
+  t = std::clamp(t, -reach, 1 + reach);
   const double ux = c.ex + c.gx * t, uy = c.ey + c.gy * t;
   double s = 0;
   if (std::fabs(ux) >= std::fabs(uy)) {
@@ -365,7 +378,7 @@ void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3]) const
   } else {
     s = (hy - c.fy * t) / uy;
   }
-  s = std::clamp(s, 0.0, 1.0);
+  s = std::clamp(s, -reach, 1 + reach);
   const double px = c.px0 + s * scaleX_, py = c.py0 - t * scaleY_;
   const Level& l = levels_[std::size_t(c.level)];
   if (c.blend == 0) {
@@ -384,22 +397,35 @@ void tFinePainter::PaintRows(int first, int last)
   last = std::min(last, BmpHeight);
   if (first >= last || !out_ || levels_.empty())
     return;
-  std::vector<Cell> cells;
-  std::vector<std::int32_t> owner;
+  BandScratch scratch;
   for (int band = first / BandRows; band * BandRows < last; ++band)
-    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), cells, owner);
+    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), scratch);
 }
 
-void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<std::int32_t>& owner)
+void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
 {
+  std::vector<Cell>& cells = b.cells;
+  std::vector<double>& areas = b.areas;
+  std::vector<std::int32_t>& owner = b.owner;
   const int sampleRows = (last - first) * Fine;
   const int sampleCols = BmpWidth * Fine;
   owner.assign(std::size_t(sampleRows) * std::size_t(sampleCols), -1);
+  b.inside.assign(std::size_t(last - first) * std::size_t(BmpWidth), -1);
+  b.touched.assign(std::size_t(last - first) * std::size_t(BmpWidth), 0);
   cells.resize(bandStart_[std::size_t(band) + 1] - bandStart_[std::size_t(band)]);
-  for (std::size_t i = 0; i < cells.size(); ++i)
+  areas.resize(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     MakeCell(bandCells_[bandStart_[std::size_t(band)] + i], cells[i]);
+    areas[i] = cells[i].area;
+  }
+  // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
+  const auto beats = [&areas](std::int32_t i, std::int32_t o) {
+    return o < 0 || areas[std::size_t(i)] < areas[std::size_t(o)] || (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
+  };
 
-  // Which cell each sample point lies in; later cells overwrite earlier ones.
+  // Which cell each sample point lies in. A pixel whose samples all lie in one cell is
+  // noted once in `inside` instead; `touched` counts the cells that reach into a pixel
+  // (up to 2), so only pixels reached by several cells look at their samples.
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     const double P[4][2] = {{c.ax, c.ay},
@@ -408,65 +434,181 @@ void tFinePainter::PaintBand(int band, int first, int last, std::vector<Cell>& c
                             {c.ax + c.fx, c.ay + c.fy}};
     const int k0 = std::max(0, int(std::ceil((c.minY - first) * Fine - 0.5)));
     const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
-    for (int k = k0; k <= k1; ++k) {
-      const double sy = first + (k + 0.5) / Fine;
-      double xs[4];
-      int n = 0;
-      for (int e = 0; e < 4; ++e) {
-        const double* a = P[e];
-        const double* b = P[(e + 1) % 4];
-        if ((a[1] <= sy) == (b[1] <= sy))
+    if (k0 > k1)
+      continue;
+    // The edges from their lower end, so a cell and its neighbour cross a shared edge at
+    // the same x, bit for bit.
+    struct Edge {
+      double x, y, slope, top;
+    } edges[4];
+    int edgeCount = 0;
+    for (int e = 0; e < 4; ++e) {
+      const double* a = P[e];
+      const double* b = P[(e + 1) % 4];
+      if (a[1] == b[1])
+        continue;
+      if (a[1] > b[1])
+        std::swap(a, b);
+      edges[edgeCount++] = {a[0], a[1], (b[0] - a[0]) / (b[1] - a[1]), b[1]};
+    }
+    for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
+      int spans[Fine][2];
+      bool whole = true;  // every sample row of the pixel row crosses the cell once
+      int innerFrom = 0, innerTo = sampleCols, from = sampleCols, to = 0;
+      for (int kk = 0; kk < Fine; ++kk) {
+        const int k = pr * Fine + kk;
+        spans[kk][0] = spans[kk][1] = 0;
+        if (k < k0 || k > k1) {
+          whole = false;
           continue;
-        if (a[1] > b[1])
-          std::swap(a, b);  // the same sum for both cells that share the edge
-        xs[n++] = a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-      }
-      for (int a = 1; a < n; ++a)  // two or four crossings
-        for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
-          std::swap(xs[b], xs[b - 1]);
-      std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
-      for (int j = 0; j + 1 < n; j += 2) {
-        const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
-        const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
-        for (int q = j0; q < j1; ++q) {
-          const std::int32_t o = row[q];
-          if (o < 0 || c.area <= cells[std::size_t(o)].area)
-            row[q] = std::int32_t(i);
         }
+        const double sy = first + (k + 0.5) / Fine;
+        double xs[4];
+        int n = 0;
+        for (int e = 0; e < edgeCount; ++e)
+          if (edges[e].y <= sy && sy < edges[e].top)
+            xs[n++] = edges[e].x + (sy - edges[e].y) * edges[e].slope;
+        for (int a = 1; a < n; ++a)  // two or four crossings
+          for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
+            std::swap(xs[b], xs[b - 1]);
+        std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
+        for (int j = 0; j + 1 < n; j += 2) {
+          const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
+          const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
+          if (j0 >= j1)
+            continue;
+          from = std::min(from, j0);
+          to = std::max(to, j1);
+          if (n == 2) {
+            spans[kk][0] = j0;
+            spans[kk][1] = j1;
+            innerFrom = std::max(innerFrom, j0);
+            innerTo = std::min(innerTo, j1);
+          } else {
+            for (int q = j0; q < j1; ++q)
+              if (beats(std::int32_t(i), row[q]))
+                row[q] = std::int32_t(i);
+          }
+        }
+        if (n != 2 || spans[kk][0] >= spans[kk][1])
+          whole = false;
       }
+      if (from >= to)
+        continue;
+      // The pixels all of whose samples lie in the cell.
+      int pa = 0, pb = 0;
+      if (whole) {
+        pa = (innerFrom + Fine - 1) / Fine;
+        pb = std::max(pa, innerTo / Fine);
+      }
+      for (int kk = 0; kk < Fine; ++kk) {
+        const int j0 = spans[kk][0], j1 = spans[kk][1];
+        std::int32_t* row = owner.data() + std::size_t(pr * Fine + kk) * std::size_t(sampleCols);
+        for (int q = j0, end = std::min(j1, pa * Fine); q < end; ++q)
+          if (beats(std::int32_t(i), row[q]))
+            row[q] = std::int32_t(i);
+        for (int q = std::max(j0, pb * Fine); q < j1; ++q)
+          if (beats(std::int32_t(i), row[q]))
+            row[q] = std::int32_t(i);
+      }
+      std::int32_t* inside = b.inside.data() + std::size_t(pr) * std::size_t(BmpWidth);
+      for (int p = pa; p < pb; ++p)
+        if (beats(std::int32_t(i), inside[p]))
+          inside[p] = std::int32_t(i);
+      std::uint8_t* touched = b.touched.data() + std::size_t(pr) * std::size_t(BmpWidth);
+      for (int p = from / Fine, end = (to + Fine - 1) / Fine; p < end; ++p)
+        touched[p] = std::uint8_t(std::min(2, touched[p] + 1));
     }
   }
 
   for (int r = first; r < last; ++r) {
     QRgb* out = out_ + qsizetype(r) * outStride_;
-    const std::int32_t* rows = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols);
+    const std::int32_t* insideRow = b.inside.data() + std::size_t(r - first) * std::size_t(BmpWidth);
+    const std::uint8_t* touchedRow = b.touched.data() + std::size_t(r - first) * std::size_t(BmpWidth);
     for (int px = 0; px < BmpWidth; ++px) {
-      const std::int32_t* o = rows + std::size_t(px) * Fine;
-      const std::int32_t one = o[0];
-      bool uniform = true;
-      for (int k = 0; k < Fine && uniform; ++k)
-        for (int j = 0; j < Fine; ++j)
-          uniform = uniform && o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)] == one;
-      if (uniform && one < 0)
+      const int touched = touchedRow[px];
+      if (touched == 0)
+        continue;  // white already
+      std::int32_t* o = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
+      const auto at = [o, sampleCols](int k, int j) { return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)]; };
+      const std::int32_t whole = insideRow[px];
+      if (whole >= 0 && touched > 1)
+        for (int k = 0; k < Fine; ++k)
+          for (int j = 0; j < Fine; ++j) {
+            std::int32_t& q = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+            if (beats(whole, q))
+              q = whole;
+          }
+      // The samples' owners: all covered by the central cell or its grid neighbours, where
+      // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
+      const std::int32_t centre = whole >= 0 && touched == 1 ? whole : at(Fine / 2, Fine / 2);
+      bool same = whole >= 0 && touched == 1;
+      if (!same) {
+        same = true;
+        for (int k = 0; k < Fine; ++k)
+          for (int j = 0; j < Fine; ++j)
+            same &= at(k, j) == centre;
+      }
+      bool seamless = centre >= 0;
+      bool empty = centre < 0;
+      double footprint = 0;
+      if (same) {
+        if (!seamless)
+          continue;  // white already
+        footprint = cells[std::size_t(centre)].footprint;
+      } else if (seamless) {
+        const Cell& c = cells[std::size_t(centre)];
+        footprint = c.footprint;
+        for (int k = 0; k < Fine && seamless; ++k)
+          for (int j = 0; j < Fine; ++j) {
+            const std::int32_t q = at(k, j);
+            if (q == centre)
+              continue;
+            if (q < 0) {
+              seamless = false;
+              break;
+            }
+            const Cell& d = cells[std::size_t(q)];
+            if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
+              seamless = false;
+              break;
+            }
+            footprint = std::max(footprint, double(d.footprint));
+          }
+      } else {
+        for (int k = 0; k < Fine && empty; ++k)
+          for (int j = 0; j < Fine; ++j)
+            if (at(k, j) >= 0) {
+              empty = false;
+              break;
+            }
+      }
+      if (empty)
         continue;  // white already
       float rgb[3] = {0, 0, 0};
       int n = 0;
-      if (uniform && cells[std::size_t(one)].magnified) {
+      if (seamless && footprint <= CentreFootprint) {
+        Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
+        n = 1;
+      } else if (seamless && footprint <= MagnifiedFootprint) {
+        // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
         for (int k = 0; k < Coarse; ++k)
           for (int j = 0; j < Coarse; ++j)
-            Colour(cells[std::size_t(one)], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb);
+            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb,
+                   NeighbourReach);
         n = Coarse * Coarse;
       } else {
         for (int k = 0; k < Fine; ++k)
           for (int j = 0; j < Fine; ++j) {
-            const std::int32_t c = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+            const std::int32_t c = same ? centre : at(k, j);
             if (c >= 0) {
-              Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb);
+              Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
               ++n;
             }
           }
       }
-      const auto channel = [n](float v) { return std::clamp(int(std::lround(v / float(n))), 0, 255); };
+      const float scale = 1.0f / float(n);
+      const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0
       out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
     }
   }

@@ -2,11 +2,13 @@
 // The fine painter: every print pixel gets the colour of the part of the picture the
 // eye will see there, filtered over the pixel's area.
 //
-// Each pixel is sampled on a stratified grid (4 x 4; 2 x 2 where one cell covers the
-// whole pixel and magnifies the picture at least twice). A sample takes the mapping
-// cell whose paper quad contains it, inverts the cell's bilinear mapping to a picture
-// position and reads the full-resolution picture there bilinearly; where the print
-// compresses the picture, from a prefiltered smaller copy (trilinear between two).
+// Each pixel is sampled on a stratified grid of 4 x 4. Where the samples all lie in one
+// cell or in neighbours of it on the grid (the mapping runs on without a seam), fewer
+// suffice: 2 x 2 where the picture is magnified, one at the centre where it is
+// magnified at least twice. A sample takes the mapping cell whose paper quad contains
+// it, inverts the cell's bilinear mapping to a picture position and reads the
+// full-resolution picture there bilinearly; where the print compresses the picture,
+// from a prefiltered smaller copy (trilinear between two).
 // Samples that no valid cell covers are white.
 //
 // Torn and folded cells are left out: a cell with a corner that missed the paper, a
@@ -52,6 +54,7 @@ public:
     qsizetype stride = 0;
     int w = 0, h = 0;
     double sx = 1, sy = 1;  // full-resolution pixels per pixel of this copy
+    double invSx = 1, invSy = 1;
   };
   // One valid cell as a band paints it: A + e s + f t + g s t for s, t in 0..1.
   struct Cell {
@@ -62,7 +65,8 @@ public:
     double px0, py0;  // the picture position of A, full-resolution pixels
     int level;
     float blend;      // towards the next smaller copy
-    bool magnified;   // a pixel inside it needs only 2 x 2 samples
+    float footprint;  // picture pixels per print pixel, in the more compressed direction
+    int gridX, gridY;
   };
 
 private:
@@ -74,9 +78,18 @@ private:
   void IndexCells();
   void BuildLevels();
   void MakeCell(int index, Cell& c) const;
-  void PaintBand(int band, int first, int last, std::vector<Cell>& cells, std::vector<std::int32_t>& owner);
+  // A band's working memory, kept from band to band.
+  struct BandScratch {
+    std::vector<Cell> cells;
+    std::vector<double> areas;
+    std::vector<std::int32_t> owner;   // per sample
+    std::vector<std::int32_t> inside;  // per pixel: the best cell holding all its samples
+    std::vector<std::uint8_t> touched; // per pixel: cells reaching into it, up to 2
+  };
+  void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
-  void Colour(const Cell& c, double X, double Y, float rgb[3]) const;
+  // Positions beyond the cell by more than reach (in cell units) are held at that distance.
+  void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;

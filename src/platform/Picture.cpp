@@ -1,5 +1,7 @@
 #include "platform/Picture.h"
 
+#include "platform/Parallel.h"
+
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -114,32 +116,42 @@ QImage AreaDownscale(const QImage& source, int width, int height)
     return out;
   const std::vector<Span> cols = Spans(src.width(), width), rows = Spans(src.height(), height);
   const double area = (double(src.width()) / width) * (double(src.height()) / height);
-  std::vector<double> sum(std::size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sum.begin(), sum.end(), 0.0);
-    const Span& r = rows[std::size_t(y)];
-    for (std::size_t k = 0; k < r.weights.size(); ++k) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(r.first + int(k)));
-      for (int x = 0; x < width; ++x) {
-        const Span& c = cols[std::size_t(x)];
-        double red = 0, green = 0, blue = 0;
-        for (std::size_t j = 0; j < c.weights.size(); ++j) {
-          const QRgb q = line[c.first + int(j)];
-          red += c.weights[j] * qRed(q);
-          green += c.weights[j] * qGreen(q);
-          blue += c.weights[j] * qBlue(q);
+  // Rows of the result on all cores; each row is summed the same way on any thread.
+  const int threads = ParallelThreads(height);
+  std::vector<std::vector<double>> sums(std::size_t(threads), std::vector<double>(std::size_t(width) * 3));
+  const uchar* srcBits = src.constBits();
+  const qsizetype srcStride = src.bytesPerLine();
+  uchar* outBits = out.bits();
+  const qsizetype outStride = out.bytesPerLine();
+  ParallelFor(
+    height,
+    [&](int y, int worker) {
+      std::vector<double>& sum = sums[std::size_t(worker)];
+      std::fill(sum.begin(), sum.end(), 0.0);
+      const Span& r = rows[std::size_t(y)];
+      for (std::size_t k = 0; k < r.weights.size(); ++k) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(srcBits + qsizetype(r.first + int(k)) * srcStride);
+        for (int x = 0; x < width; ++x) {
+          const Span& c = cols[std::size_t(x)];
+          double red = 0, green = 0, blue = 0;
+          for (std::size_t j = 0; j < c.weights.size(); ++j) {
+            const QRgb q = line[c.first + int(j)];
+            red += c.weights[j] * qRed(q);
+            green += c.weights[j] * qGreen(q);
+            blue += c.weights[j] * qBlue(q);
+          }
+          const double w = r.weights[k];
+          sum[3 * std::size_t(x)] += w * red;
+          sum[3 * std::size_t(x) + 1] += w * green;
+          sum[3 * std::size_t(x) + 2] += w * blue;
         }
-        const double w = r.weights[k];
-        sum[3 * std::size_t(x)] += w * red;
-        sum[3 * std::size_t(x) + 1] += w * green;
-        sum[3 * std::size_t(x) + 2] += w * blue;
       }
-    }
-    QRgb* outLine = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const auto channel = [&](std::size_t i) { return std::clamp(int(std::lround(sum[i] / area)), 0, 255); };
-    for (int x = 0; x < width; ++x)
-      outLine[x] = qRgb(channel(3 * std::size_t(x)), channel(3 * std::size_t(x) + 1), channel(3 * std::size_t(x) + 2));
-  }
+      QRgb* outLine = reinterpret_cast<QRgb*>(outBits + qsizetype(y) * outStride);
+      const auto channel = [&](std::size_t i) { return std::clamp(int(std::lround(sum[i] / area)), 0, 255); };
+      for (int x = 0; x < width; ++x)
+        outLine[x] = qRgb(channel(3 * std::size_t(x)), channel(3 * std::size_t(x) + 1), channel(3 * std::size_t(x) + 2));
+    },
+    nullptr, threads);
   return out;
 }
 

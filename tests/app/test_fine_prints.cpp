@@ -30,9 +30,11 @@ TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePain
     double margin;  // dB above the rectangle painter at least
     double least;   // dB at least
   } cases[] = {
-    {"cylinder-mirror.json", 5.9, 35},  // 6.00 dB less 0.004
+    {"cylinder-mirror.json", 6, 35},
     {"cone-mirror.json", 6, 0},
-    {"glass-sphere.json", 3, 0},  // folds along the silhouette cost the most here
+    // Short of 6: the picture's bottom corners, seen past the fold along the silhouette,
+    // fall on the same paper as the lettering, which is finer there and wins.
+    {"glass-sphere.json", 3.5, 0},
   };
   std::printf("Eye-view PSNR at %d DPI     rectangle      fine\n", int(Dpi));
   for (const auto& c : cases) {

@@ -215,6 +215,42 @@ TEST(FinePainter, CompressedPrintsAverageThePicture)
       EXPECT_NEAR(qRed(image.pixel(x, y)), 128, 12) << x << ", " << y;
 }
 
+// A fold: the right half of a red | blue picture turns back over the left half, its
+// cells `scale` times as wide. Where both halves lie on the paper, the smaller cells win,
+// of equal ones those of the larger column; pixels wholly inside one large cell and also
+// reached by the other half's cells follow the same rule.
+TEST(FinePainter, OverlappingHalvesOfAFoldFollowTheDocumentedRule)
+{
+  const struct {
+    Ext scale;
+    std::vector<Ext> red, blue;  // paper u along the middle row
+  } cases[] = {
+    {0.5L, {0.5L, 1.5L, 2.5L, 3.5L}, {4.5L, 5.5L, 6.5L}},         // the folded half is finer: it wins
+    {2.0L, {0.5L, 2.5L, 4.5L, 6.5L}, {-5.5L, -3.5L, -1.5L}},  // coarser: it loses
+    {1.0L, {}, {0.5L, 2.5L, 4.5L}},                                // equal: the larger column wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << double(c.scale));
+    HandMapping m(ArtBitmap({"RRRRRRRRBBBBBBBB", "RRRRRRRRBBBBBBBB", "RRRRRRRRBBBBBBBB", "RRRRRRRRBBBBBBBB"}));
+    for (int x = 0; x <= 16; ++x)
+      for (int y = 0; y <= 4; ++y)
+        m.Map(x, y, x <= 8 ? Ext(x) : 8 - (x - 8) * c.scale, y);
+    tFinePainter p(m.get(), Res);
+    p.Paint();
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 4; ++y)
+        ASSERT_TRUE(p.CellValid(x, y)) << "cell " << x << ", " << y << ": both halves are painted";
+    for (const Ext u : c.red) {
+      const QRgb q = At(p, u, 2);
+      EXPECT_GT(qRed(q), qBlue(q) + 100) << "red at u " << double(u);
+    }
+    for (const Ext u : c.blue) {
+      const QRgb q = At(p, u, 2);
+      EXPECT_GT(qBlue(q), qRed(q) + 100) << "blue at u " << double(u);
+    }
+  }
+}
+
 TEST(FinePainter, NothingMappedLeavesTheBitmapWhite)
 {
   HandMapping m(Pattern());

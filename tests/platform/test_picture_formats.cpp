@@ -2,6 +2,7 @@
 // orientation, transparency on white, and damaged files refused by name.
 
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "platform/Picture.h"
 
 #include <QBuffer>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -174,6 +177,62 @@ TEST(PictureScaling, AreaAveragesExactly)
   EXPECT_EQ(scaled.pixel(1, 0), qRgb(190, 190, 190));  // (90 / 2 + 240) / 1.5
   const QImage same = AreaDownscale(image, 3, 1);
   EXPECT_EQ(same, image);
+}
+
+// A picture whose neighbouring pixels all differ, so a row summed from the wrong source
+// rows or with another row's partial sums shows.
+QImage Varied(int w, int h)
+{
+  QImage image(w, h, QImage::Format_RGB32);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      image.setPixel(x, y, qRgb(int(state >> 24), int((state >> 16) & 0xff), (x * 7 + y * 13) & 0xff));
+    }
+  return image;
+}
+
+// Split over any number of threads, the scaling gives the one-thread picture bit for bit;
+// at whole ratios every pixel is the rounded mean of its block.
+TEST(PictureScaling, AnyThreadCountGivesTheOneThreadPicture)
+{
+  const struct {
+    int w, h, toW, toH;
+  } cases[] = {
+    {600, 400, 100, 50},  // whole ratios 6 x 8
+    {601, 401, 100, 67},  // fractional
+    {37, 53, 5, 3},       // fewer rows than threads
+    {1000, 3, 999, 1},    // one row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " -> " << c.toW << " x " << c.toH);
+    const QImage image = Varied(c.w, c.h);
+    SetThreadCount(1);
+    const QImage one = AreaDownscale(image, c.toW, c.toH);
+    ASSERT_EQ(one.size(), QSize(c.toW, c.toH));
+    for (const int threads : {2, 3, 7}) {
+      SetThreadCount(threads);
+      EXPECT_TRUE(AreaDownscale(image, c.toW, c.toH) == one) << threads << " threads";
+    }
+    SetThreadCount(0);
+    if (c.w % c.toW == 0 && c.h % c.toH == 0) {
+      const int bw = c.w / c.toW, bh = c.h / c.toH;
+      for (int y = 0; y < c.toH; ++y)
+        for (int x = 0; x < c.toW; ++x) {
+          int sum[3] = {0, 0, 0};
+          for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i) {
+              const QRgb q = image.pixel(x * bw + i, y * bh + j);
+              sum[0] += qRed(q);
+              sum[1] += qGreen(q);
+              sum[2] += qBlue(q);
+            }
+          const auto mean = [&](int s) { return int(std::lround(double(s) / (bw * bh))); };
+          ASSERT_EQ(one.pixel(x, y), qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]))) << x << ", " << y;
+        }
+    }
+  }
 }
 
 TEST(PictureScaling, JpegEndMarker)
