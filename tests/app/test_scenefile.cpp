@@ -80,7 +80,7 @@ TEST_F(SceneFileTest, EveryKindAndFieldSurvivesSaveAndOpen)
   auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0.1L, -7.3L, 5.9L), Vec(0.01L, 1.0L / 3, -0.7L), Vec(1, 0.001L, 0), NullVec));
   camera->Projection = 1;
   view->AddObject(std::make_unique<tSphere>(Vec(1.0L / 7, -2, 3e-20L), 0.1L));
-  auto* cyl = view->AddObject(std::make_unique<tCyl>(Vec(0, 0.5L, -1e20L), -1.25L));
+  view->AddObject(std::make_unique<tCyl>(Vec(0, 0.5L, -1e20L), -1.25L));
   view->AddObject(std::make_unique<tCone>(Vec(-3, 4, 0.2L), 2.0L / 3, 1e-7L));
   view->AddObject(std::make_unique<tEllips>(Vec(9, 8, 7), 0.3L, 2.7L, 1e30L));
   auto* plane = view->AddObject(std::make_unique<tPlane>(Vec(0, 0, -0.4L), Vec(0, 0.6L, 0.8L)));
