@@ -11,16 +11,16 @@ class QLabel;
 class QScrollArea;
 
 // The eye view's captions and legend, in one place.
-extern const QString AugenblickSeenCaption;
-extern const QString AugenblickPictureCaption;
-extern const QString AugenblickDifferenceCaption;
-extern const QString AugenblickLegend;
+extern const QString EyeViewSeenCaption;
+extern const QString EyeViewPictureCaption;
+extern const QString EyeViewDifferenceCaption;
+extern const QString EyeViewLegend;
 
-class TAugenblick : public QWidget {
+class TEyeViewWindow : public QWidget {
   Q_OBJECT
 public:
   // note, when not empty, is shown above the figures.
-  TAugenblick(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note = QString());
+  TEyeViewWindow(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note = QString());
 
   // The whole-number factor by which the images are shown: small pictures are
   // enlarged (nearest neighbour) to be seen at all.

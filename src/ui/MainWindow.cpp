@@ -8,13 +8,13 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "scene/SceneFile.h"
-#include "ui/AnaOpt.h"
+#include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
 #include "ui/SceneDialogs.h"
-#include "ui/AusOpt.h"
-#include "ui/View3DWindow.h"
 #include "ui/SceneHistory.h"
+#include "ui/SetupDialog.h"
+#include "ui/View3DWindow.h"
 #include "ui/ViewNavigation.h"
 
 #include <QApplication>

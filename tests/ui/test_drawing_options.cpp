@@ -2,8 +2,8 @@
 
 #include "painters/Painter.h"
 #include "scene/Render.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui_support.h"
 
 #include <algorithm>
@@ -107,8 +107,8 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(out->windowTitle(), "Output ");
   EXPECT_EQ(out->Speichern1->text(), "Save     ");
   EXPECT_EQ(out->Kopieren->text(), "Copy    ");
-  EXPECT_EQ(out->Augenblick1->text(), "Eye view");
-  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
+  EXPECT_EQ(out->EyeView1->text(), "Eye view");
+  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{out->Speichern1, out->Kopieren, out->EyeView1}));
   EXPECT_EQ(out->View3D1->text(), "3-D view");
   EXPECT_TRUE(out->menuBar()->actions().contains(out->View3D1));
 }

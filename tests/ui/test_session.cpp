@@ -5,11 +5,11 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "painters/Painter.h"
-#include "ui/AnaOpt.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/PropertiesForm.h"
+#include "ui/SetupDialog.h"
 #include "ui_support.h"
 
 #include <QApplication>

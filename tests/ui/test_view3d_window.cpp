@@ -1,8 +1,8 @@
 // The 3-D view window: from the main menu and from the output window.
 
 #include "objects/cylinder.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/View3DWindow.h"
 #include "ui_support.h"
 

@@ -3,16 +3,16 @@
 // started program, and menu and mouse helpers.
 
 #include "anamorphosis/calcana.h"
+#include "objects/camera.h"
+#include "objects/plane.h"
+#include "objects/sphere.h"
 #include "platform/bitmap.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "ui/MainWindow.h"
-#include "objects/camera.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
-#include "ui/AnaOpt.h"
 #include "ui/Program.h"
 #include "ui/SceneDialogs.h"
+#include "ui/SetupDialog.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,7 +19,7 @@ class QPrinter;
 struct PrintSheet;
 class QScrollArea;
 class QToolButton;
-class TAugenblick;
+class TEyeViewWindow;
 class TView3DWindow;
 class tAnamorph;
 class tPainter;
@@ -47,7 +47,7 @@ public:
 
   void Speichern1Click();
   void KopierenClick();
-  void Augenblick1Click();
+  void EyeView1Click();
   // "Page set-up ...", "Print ..." (with the print preview) and "Export PDF ...":
   // the print at true size with its marks, laid out on pages.
   void Seite1Click();
@@ -68,14 +68,14 @@ public:
 
   QAction* Speichern1;
   QAction* Kopieren;
-  QAction* Augenblick1;
+  QAction* EyeView1;
   QAction* Seite1;
   QAction* Drucken1;
   QAction* PdfExport1;
   QAction* View3D1;
   QScrollArea* Scroll;
   QLabel* Image;
-  QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
+  QPointer<TEyeViewWindow> EyeViewWindow;  // the eye view window of the last "Eye view" (owned by this window)
   QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
   QLabel* SizeLine;       // the print's size in words, below the print
   QToolButton* FitButton;  // shows the whole print in the window (the default)

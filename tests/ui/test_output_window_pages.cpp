@@ -2,9 +2,9 @@
 
 #include "scene/Render.h"
 #include "scene/pdf_support.h"
-#include "ui/AusOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/PageSetupDialog.h"
-#include "ui/PainterOpt.h"
 #include "ui_support.h"
 
 #include <QCheckBox>
@@ -60,7 +60,7 @@ TEST_F(PagesUi, TheOutputWindowOffersPagesBesideItsOwnItems)
   EXPECT_EQ(out->Seite1->text(), "Page set-up ...");
   EXPECT_EQ(out->Drucken1->text(), "Print ...");
   EXPECT_EQ(out->PdfExport1->text(), "Export PDF ...");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1, out->View3D1, out->Seite1,
+  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->EyeView1, out->View3D1, out->Seite1,
                                                         out->Drucken1, out->PdfExport1}));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
 
 #include "anamorphosis/calcana.h"
 #include "painters/Painter.h"
@@ -6,9 +6,9 @@
 #include "platform/services.h"
 #include "platform/text.h"
 #include "scene/Render.h"
-#include "ui/AusOpt.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
+#include "ui/OutputWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "painters/Painter.h"
 #include "painters/PrintSize.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
 #include "ui_support.h"
 
 #include <QComboBox>

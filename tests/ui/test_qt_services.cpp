@@ -1,11 +1,11 @@
 // The Qt services, the error guard and the progress window.
 
 #include "platform/errors.h"
-#include "ui/AnaOpt.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
 #include "ui/ErrorGuard.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtServices.h"
+#include "ui/SetupDialog.h"
 #include "ui_support.h"
 
 #include <QClipboard>

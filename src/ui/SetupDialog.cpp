@@ -1,4 +1,4 @@
-#include "ui/AnaOpt.h"
+#include "ui/SetupDialog.h"
 
 #include "anamorphosis/calcana.h"
 #include "geometry/ShortestText.h"

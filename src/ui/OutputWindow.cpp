@@ -1,4 +1,4 @@
-#include "ui/AusOpt.h"
+#include "ui/OutputWindow.h"
 
 #include "anamorphosis/calcana.h"
 #include "geometry/View.h"
@@ -70,7 +70,7 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)),
     Speichern1(new QAction(QStringLiteral("Save     "), this)),
     Kopieren(new QAction(QStringLiteral("Copy    "), this)),
-    Augenblick1(new QAction(QStringLiteral("Eye view"), this)),
+    EyeView1(new QAction(QStringLiteral("Eye view"), this)),
     Seite1(new QAction(QStringLiteral("Page set-up ..."), this)),
     Drucken1(new QAction(QStringLiteral("Print ..."), this)),
     PdfExport1(new QAction(QStringLiteral("Export PDF ..."), this)),
@@ -90,16 +90,16 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   menuBar()->setNativeMenuBar(false);
   Speichern1->setObjectName(QStringLiteral("Speichern1"));
   Kopieren->setObjectName(QStringLiteral("Kopieren"));
-  Augenblick1->setObjectName(QStringLiteral("Augenblick1"));
+  EyeView1->setObjectName(QStringLiteral("EyeView1"));
   menuBar()->addAction(Speichern1);
   menuBar()->addAction(Kopieren);
-  menuBar()->addAction(Augenblick1);
+  menuBar()->addAction(EyeView1);
   View3D1->setObjectName(QStringLiteral("View3D1"));
   menuBar()->addAction(View3D1);
   connect(View3D1, &QAction::triggered, this, [this] { Guarded([this] { View3D1Click(); }); });
   connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
   connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
-  connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
+  connect(EyeView1, &QAction::triggered, this, [this] { Guarded([this] { EyeView1Click(); }); });
   Seite1->setObjectName(QStringLiteral("Seite1"));
   Drucken1->setObjectName(QStringLiteral("Drucken1"));
   PdfExport1->setObjectName(QStringLiteral("PdfExport1"));
@@ -265,7 +265,7 @@ void TAusgabe::Speichern1Click()
 
 void TAusgabe::KopierenClick() { GetServices().Clipboard->SetBitmap(picture_); }
 
-void TAusgabe::Augenblick1Click()
+void TAusgabe::EyeView1Click()
 {
   if (!anamorph_ || picture_.Empty()) {
     GetServices().Messages->ShowMessage(AusgabeAnamorphGone);
@@ -274,8 +274,8 @@ void TAusgabe::Augenblick1Click()
   // Only a calculation marks the set-up current, and every calculation frees this window.
   const QString note = anamorph_->Calculated ? QString() : kSceneChanged;
   EyeViewResult result = SimulateEyeView(*anamorph_, picture_, placement_);
-  auto* window = new TAugenblick(this, std::move(result), *anamorph_->Picture, note);
-  Augenblick = window;
+  auto* window = new TEyeViewWindow(this, std::move(result), *anamorph_->Picture, note);
+  EyeViewWindow = window;
   window->show();
 }
 

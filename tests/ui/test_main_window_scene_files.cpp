@@ -2,8 +2,8 @@
 
 #include "objects/sphere.h"
 #include "scene/SceneFile.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
 
@@ -220,7 +220,7 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
 
   // Their commands now find nothing to act on, and say so.
   messages.Messages.clear();
-  out->Augenblick1->trigger();
+  out->EyeView1->trigger();
   options->show();
   QTest::mouseClick(options->OK, Qt::LeftButton);
   QTest::mouseClick(setup.Button1, Qt::LeftButton);
