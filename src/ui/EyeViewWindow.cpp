@@ -1,5 +1,7 @@
 #include "ui/EyeViewWindow.h"
 
+#include "ui/ControlTable.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -43,10 +45,8 @@ TEyeViewWindow::TEyeViewWindow(QWidget* owner, EyeViewResult result, const TBitm
   setObjectName(QStringLiteral("EyeViewWindow"));
   setWindowTitle(QStringLiteral("Eye view"));
   setAttribute(Qt::WA_DeleteOnClose);
-  Seen->setObjectName(QStringLiteral("Seen"));
-  Original->setObjectName(QStringLiteral("Original"));
-  Difference->setObjectName(QStringLiteral("Difference"));
-  Figures->setObjectName(QStringLiteral("Figures"));
+  SetNames({{Scroll, "Scroll"}, {Seen, "Seen"}, {Original, "Original"}, {Difference, "Difference"},
+            {Figures, "Figures"}});
 
   auto* images = new QHBoxLayout;
   images->addWidget(Column(EyeViewSeenCaption, Seen, result_.View));

@@ -30,13 +30,13 @@ public:
   const EyeViewResult& Result() const { return result_; }
   const TBitmap& Picture() const { return picture_; }
 
+private:
   QScrollArea* Scroll;
   QLabel* Seen;        // the simulated view
   QLabel* Original;    // the picture
   QLabel* Difference;  // the difference image
   QLabel* Figures;
 
-private:
   QWidget* Column(const QString& caption, QLabel* image, const TBitmap& bitmap);
 
   EyeViewResult result_;

@@ -66,20 +66,9 @@ public:
   tAnamorph* Anamorph() const { return anamorph_; }
   const PrintPlacement& Placement() const { return placement_; }
 
-  QAction* Speichern1;
-  QAction* Kopieren;
-  QAction* EyeView1;
-  QAction* Seite1;
-  QAction* Drucken1;
-  QAction* PdfExport1;
-  QAction* View3D1;
-  QScrollArea* Scroll;
-  QLabel* Image;
-  QPointer<TEyeViewWindow> EyeViewWindow;  // the eye view window of the last "Eye view" (owned by this window)
-  QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
-  QLabel* SizeLine;       // the print's size in words, below the print
-  QToolButton* FitButton;  // shows the whole print in the window (the default)
-  QToolButton* ActualButton;  // one print pixel to one screen pixel
+  // The windows of the last "Eye view" and "3-D view" (children of this window); null when closed.
+  TEyeViewWindow* EyeViewWindow() const;
+  TView3DWindow* View3D() const;
 
   // How the print is shown: fitted to the window, or at a scale (1 = one pixel a pixel).
   bool Fitted() const { return fitted_; }
@@ -92,6 +81,21 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  QAction* Speichern1;
+  QAction* Kopieren;
+  QAction* EyeView1;
+  QAction* Seite1;
+  QAction* Drucken1;
+  QAction* PdfExport1;
+  QAction* View3D1;
+  QScrollArea* Scroll;
+  QLabel* Image;
+  QLabel* SizeLine;           // the print's size in words, below the print
+  QToolButton* FitButton;     // shows the whole print in the window (the default)
+  QToolButton* ActualButton;  // one print pixel to one screen pixel
+  QPointer<TEyeViewWindow> eyeView_;
+  QPointer<TView3DWindow> view3d_;
+
   void SetClientSize(int width, int height);
   void ShowScaled();
   bool fitted_ = true;

@@ -28,9 +28,9 @@ protected:
   {
     Trigger("Zeichnen1");
     TZeichnenOpt* options = Main().ZeichnenOpt();
-    options->PainterKind->setCurrentIndex(1);
-    options->ResVal->setText(QString::fromLatin1(dpi));
-    QTest::mouseClick(options->OK, Qt::LeftButton);
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+    Child<QLineEdit>(options, "ResVal")->setText(QString::fromLatin1(dpi));
+    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     return options->Ausgabe;
   }
   TAusgabe* PrintExample()
@@ -43,7 +43,7 @@ protected:
   // The three images as shown, in their order.
   static QList<QImage> Shown(const TEyeViewWindow& w)
   {
-    return {w.Seen->pixmap().toImage(), w.Original->pixmap().toImage(), w.Difference->pixmap().toImage()};
+    return {Child<QLabel>(w, "Seen")->pixmap().toImage(), Child<QLabel>(w, "Original")->pixmap().toImage(), Child<QLabel>(w, "Difference")->pixmap().toImage()};
   }
 };
 
@@ -62,10 +62,10 @@ TEST_F(EyeViewTest, ShowsTheSimulationOfThePrintBesideThePicture)
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
   messages.Messages.clear();
-  out->EyeView1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
   EXPECT_TRUE(messages.Messages.isEmpty());
-  TEyeViewWindow* w = out->EyeViewWindow;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Eye view");
@@ -89,12 +89,12 @@ TEST_F(EyeViewTest, ShowsTheSimulationOfThePrintBesideThePicture)
   EXPECT_EQ(shown[2], expected.Difference.Image().convertToFormat(shown[2].format()));
   for (const QString& caption : {EyeViewSeenCaption, EyeViewPictureCaption, EyeViewDifferenceCaption})
     EXPECT_TRUE(HasLabel(*w, caption)) << caption.toStdString();
-  EXPECT_TRUE(w->Figures->text().contains(EyeViewFigures(expected))) << w->Figures->text().toStdString();
-  EXPECT_TRUE(w->Figures->text().contains(EyeViewLegend));
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewFigures(expected))) << Child<QLabel>(w, "Figures")->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewLegend));
 
   // Each command opens a window of its own.
-  out->EyeView1->trigger();
-  EXPECT_NE(out->EyeViewWindow, w);
+  Child<QAction>(out, "EyeView1")->trigger();
+  EXPECT_NE(out->EyeViewWindow(), w);
   EXPECT_EQ(out->findChildren<TEyeViewWindow*>().size(), 2);
 }
 
@@ -110,9 +110,9 @@ TEST_F(EyeViewTest, SmallPicturesAreEnlargedPixelForPixel)
   ASSERT_NE(MakeAnamorphosis(scene, 16, 12), nullptr);
   TAusgabe* out = Print("150");
   ASSERT_NE(out, nullptr);
-  out->EyeView1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
-  TEyeViewWindow* w = out->EyeViewWindow;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->Scale(), 16);
   const TBitmap* sources[] = {&w->Result().View, &w->Picture(), &w->Result().Difference};
@@ -151,14 +151,14 @@ TEST_F(EyeViewTest, AnAnamorphosisThatLeftTheSceneHasNoEyeView)
     ASSERT_FALSE(out.isNull()) << "the output window stays until the next \"Calculat\"";
     EXPECT_EQ(out->Anamorph(), nullptr);
     messages.Messages.clear();
-    out->EyeView1->trigger();
+    Child<QAction>(out, "EyeView1")->trigger();
     EXPECT_EQ(messages.Messages, QStringList{AusgabeAnamorphGone});
-    EXPECT_TRUE(out->EyeViewWindow.isNull());
+    EXPECT_EQ(out->EyeViewWindow(), nullptr);
     ExpectNoErrors();
     // Save and Copy still have the print.
     const QString saved = dir.filePath("print.bmp");
     dialogs.Save.push_back(saved);
-    out->Speichern1->trigger();
+    Child<QAction>(out, "Speichern1")->trigger();
     TBitmap reloaded;
     reloaded.LoadFromFile(saved);
     EXPECT_EQ(reloaded.Image(), out->Picture().Image());
@@ -169,8 +169,8 @@ TEST_F(EyeViewTest, TheEyeViewWindowOutlivesItsAnamorphosis)
 {
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
-  out->EyeView1->trigger();
-  QPointer<TEyeViewWindow> w = out->EyeViewWindow;
+  Child<QAction>(out, "EyeView1")->trigger();
+  QPointer<TEyeViewWindow> w = out->EyeViewWindow();
   ASSERT_FALSE(w.isNull());
   const QImage before = w->grab().toImage();
   Trigger("Anamorphose2");
@@ -187,19 +187,19 @@ TEST_F(EyeViewTest, AChangedSetUpIsNamedAboveTheFigures)
 {
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
-  out->EyeView1->trigger();
-  ASSERT_FALSE(out->EyeViewWindow.isNull());
-  EXPECT_TRUE(out->EyeViewWindow->Figures->text().startsWith(EyeViewFigures(out->EyeViewWindow->Result())));
+  Child<QAction>(out, "EyeView1")->trigger();
+  ASSERT_NE(out->EyeViewWindow(), nullptr);
+  EXPECT_TRUE(Child<QLabel>(out->EyeViewWindow(), "Figures")->text().startsWith(EyeViewFigures(out->EyeViewWindow()->Result())));
 
   // A new picture after the print: the print is now seen against it.
   QGuiApplication::clipboard()->setImage(QuarterPicture(48, 36).Image());
   Trigger("NeuesBildeinfgen1");
   ASSERT_FALSE(Anamorph()->Calculated);
-  out->EyeView1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
-  TEyeViewWindow* w = out->EyeViewWindow;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->Figures->text().contains("changed")) << w->Figures->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains("changed")) << Child<QLabel>(w, "Figures")->text().toStdString();
   EXPECT_EQ(w->Picture().Image().size(), QSize(48, 36));
-  EXPECT_EQ(w->Seen->pixmap().size(), QSize(48, 36) * w->Scale());
+  EXPECT_EQ(Child<QLabel>(w, "Seen")->pixmap().size(), QSize(48, 36) * w->Scale());
 }
