@@ -1,5 +1,7 @@
 #include "ui/EyeViewWindow.h"
 
+#include "ui/ControlTable.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -9,10 +11,10 @@
 
 #include <algorithm>
 
-const QString AugenblickSeenCaption = QStringLiteral("Seen in the mirror");
-const QString AugenblickPictureCaption = QStringLiteral("Picture");
-const QString AugenblickDifferenceCaption = QStringLiteral("Difference (four times brighter)");
-const QString AugenblickLegend = QStringLiteral(
+const QString EyeViewSeenCaption = QStringLiteral("Seen in the mirror");
+const QString EyeViewPictureCaption = QStringLiteral("Picture");
+const QString EyeViewDifferenceCaption = QStringLiteral("Difference (four times brighter)");
+const QString EyeViewLegend = QStringLiteral(
   "Magenta pixels show no print: their ray misses the mirror or the paper, or lands beside the print.");
 
 namespace {
@@ -23,13 +25,13 @@ constexpr int kMaxScale = 16;
 constexpr int kScreenMargin = 64;
 }  // namespace
 
-int TAugenblick::ScaleFor(int width, int height)
+int TEyeViewWindow::ScaleFor(int width, int height)
 {
   const int side = std::max({width, height, 1});
   return std::clamp(kShownSide / side, 1, kMaxScale);
 }
 
-TAugenblick::TAugenblick(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note)
+TEyeViewWindow::TEyeViewWindow(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note)
   : QWidget(owner, Qt::Window),
     Scroll(new QScrollArea(this)),
     Seen(new QLabel),
@@ -40,21 +42,19 @@ TAugenblick::TAugenblick(QWidget* owner, EyeViewResult result, const TBitmap& pi
     picture_(picture),
     scale_(ScaleFor(picture.Width(), picture.Height()))
 {
-  setObjectName(QStringLiteral("Augenblick"));
+  setObjectName(QStringLiteral("EyeViewWindow"));
   setWindowTitle(QStringLiteral("Eye view"));
   setAttribute(Qt::WA_DeleteOnClose);
-  Seen->setObjectName(QStringLiteral("Seen"));
-  Original->setObjectName(QStringLiteral("Original"));
-  Difference->setObjectName(QStringLiteral("Difference"));
-  Figures->setObjectName(QStringLiteral("Figures"));
+  SetNames({{Scroll, "Scroll"}, {Seen, "Seen"}, {Original, "Original"}, {Difference, "Difference"},
+            {Figures, "Figures"}});
 
   auto* images = new QHBoxLayout;
-  images->addWidget(Column(AugenblickSeenCaption, Seen, result_.View));
-  images->addWidget(Column(AugenblickPictureCaption, Original, picture_));
-  images->addWidget(Column(AugenblickDifferenceCaption, Difference, result_.Difference));
+  images->addWidget(Column(EyeViewSeenCaption, Seen, result_.View));
+  images->addWidget(Column(EyeViewPictureCaption, Original, picture_));
+  images->addWidget(Column(EyeViewDifferenceCaption, Difference, result_.Difference));
   images->addStretch();
 
-  QString figures = EyeViewFigures(result_) + QStringLiteral("\n\n") + AugenblickLegend;
+  QString figures = EyeViewFigures(result_) + QStringLiteral("\n\n") + EyeViewLegend;
   if (!note.isEmpty())
     figures = note + QStringLiteral("\n\n") + figures;
   Figures->setText(figures);
@@ -79,7 +79,7 @@ TAugenblick::TAugenblick(QWidget* owner, EyeViewResult result, const TBitmap& pi
   resize(wanted);
 }
 
-QWidget* TAugenblick::Column(const QString& caption, QLabel* image, const TBitmap& bitmap)
+QWidget* TEyeViewWindow::Column(const QString& caption, QLabel* image, const TBitmap& bitmap)
 {
   const QImage& source = bitmap.Image();
   const QImage shown = scale_ == 1 ? source

@@ -11,16 +11,16 @@ class QLabel;
 class QScrollArea;
 
 // The eye view's captions and legend, in one place.
-extern const QString AugenblickSeenCaption;
-extern const QString AugenblickPictureCaption;
-extern const QString AugenblickDifferenceCaption;
-extern const QString AugenblickLegend;
+extern const QString EyeViewSeenCaption;
+extern const QString EyeViewPictureCaption;
+extern const QString EyeViewDifferenceCaption;
+extern const QString EyeViewLegend;
 
-class TAugenblick : public QWidget {
+class TEyeViewWindow : public QWidget {
   Q_OBJECT
 public:
   // note, when not empty, is shown above the figures.
-  TAugenblick(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note = QString());
+  TEyeViewWindow(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note = QString());
 
   // The whole-number factor by which the images are shown: small pictures are
   // enlarged (nearest neighbour) to be seen at all.
@@ -30,13 +30,13 @@ public:
   const EyeViewResult& Result() const { return result_; }
   const TBitmap& Picture() const { return picture_; }
 
+private:
   QScrollArea* Scroll;
   QLabel* Seen;        // the simulated view
   QLabel* Original;    // the picture
   QLabel* Difference;  // the difference image
   QLabel* Figures;
 
-private:
   QWidget* Column(const QString& caption, QLabel* image, const TBitmap& bitmap);
 
   EyeViewResult result_;

@@ -17,6 +17,15 @@ ImageView::ImageView(int width, int height, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+// A left-button press or release goes to its handler at the pixel it happened on.
+void ForwardLeft(const std::function<void(int, int)>& handler, const QMouseEvent& e)
+{
+  if (e.button() == Qt::LeftButton && handler)
+    handler(int(e.position().x()), int(e.position().y()));
+}
+}  // namespace
+
 void ImageView::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
@@ -46,10 +55,7 @@ void ImageView::mousePressEvent(QMouseEvent* e)
     setCursor(Qt::ClosedHandCursor);
     return;
   }
-  if (e->button() != Qt::LeftButton)
-    return;
-  if (OnMouseDown)
-    OnMouseDown(int(e->position().x()), int(e->position().y()));
+  ForwardLeft(OnMouseDown, *e);
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* e)
@@ -63,10 +69,7 @@ void ImageView::mouseReleaseEvent(QMouseEvent* e)
     }
     return;
   }
-  if (e->button() != Qt::LeftButton)
-    return;
-  if (OnMouseUp)
-    OnMouseUp(int(e->position().x()), int(e->position().y()));
+  ForwardLeft(OnMouseUp, *e);
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* e)

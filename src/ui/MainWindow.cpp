@@ -8,13 +8,15 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "app/SceneFile.h"
-#include "ui/AnaOpt.h"
+#include "ui/SetupDialog.h"
+#include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/OwnedWindow.h"
 #include "ui/SceneDialogs.h"
-#include "ui/AusOpt.h"
-#include "ui/View3DWindow.h"
 #include "ui/SceneHistory.h"
+#include "ui/SetupDialog.h"
+#include "ui/View3DWindow.h"
 #include "ui/ViewNavigation.h"
 
 #include <QApplication>
@@ -129,10 +131,10 @@ TDuzEdo::TDuzEdo(QWidget* parent)
   image_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   move(198, 130);
   test();
-  connect(&history_->Stack(), &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
-  connect(&history_->Stack(), &QUndoStack::indexChanged, this, [this] { UpdateTitle(); });
-  connect(&history_->Stack(), &QUndoStack::canUndoChanged, Item("Undo1"), &QAction::setEnabled);
-  connect(&history_->Stack(), &QUndoStack::canRedoChanged, Item("Redo1"), &QAction::setEnabled);
+  ConnectGuarded(&history_->Stack(), &QUndoStack::cleanChanged, this, &TDuzEdo::UpdateTitle);
+  ConnectGuarded(&history_->Stack(), &QUndoStack::indexChanged, this, &TDuzEdo::UpdateTitle);
+  ConnectGuarded(&history_->Stack(), &QUndoStack::canUndoChanged, Item("Undo1"), &QAction::setEnabled);
+  ConnectGuarded(&history_->Stack(), &QUndoStack::canRedoChanged, Item("Redo1"), &QAction::setEnabled);
   Item("Undo1")->setEnabled(false);
   Item("Redo1")->setEnabled(false);
   ResetHistory();
@@ -157,8 +159,8 @@ QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption,
 {
   auto* action = new QAction(caption, this);
   action->setObjectName(QLatin1String(name));
-  connect(action, &QAction::triggered, this,
-          [this, handler, step] { Act([this, handler] { (this->*handler)(); }, step); });
+  ConnectGuarded(action, &QAction::triggered, this,
+                 [this, handler, step] { Act([this, handler] { (this->*handler)(); }, step); });
   menu->addAction(action);
   return action;
 }
@@ -192,7 +194,7 @@ void TDuzEdo::CreateMenus()
   recentMenu_->setObjectName(QStringLiteral("RecentScenes1"));
   recentMenu_->setToolTipsVisible(true);
   recentMenu_->menuAction()->setToolTip(QStringLiteral("The scene files opened or saved last"));
-  connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  ConnectGuarded(recentMenu_, &QMenu::aboutToShow, this, &TDuzEdo::FillRecentMenu);
   FillRecentMenu();
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
 
@@ -229,7 +231,7 @@ void TDuzEdo::CreateMenus()
   // A command straight on the menu bar.
   auto* eigenschaften = new QAction(QStringLiteral("Attributes   "), this);
   eigenschaften->setObjectName(QStringLiteral("Eigenschaften1"));
-  connect(eigenschaften, &QAction::triggered, this, [this] { Act([this] { Eigenschaften1Click(); }); });
+  ConnectGuarded(eigenschaften, &QAction::triggered, this, [this] { Act([this] { Eigenschaften1Click(); }); });
   bar->addAction(eigenschaften);
 
   QMenu* anamorphose = bar->addMenu(QStringLiteral("Anamorphose"));
@@ -544,7 +546,7 @@ void TDuzEdo::FillRecentMenu()
   for (const QString& name : recent) {
     QAction* a = recentMenu_->addAction(QFileInfo(name).fileName());
     a->setToolTip(name);
-    connect(a, &QAction::triggered, this, [this, name] {
+    ConnectGuarded(a, &QAction::triggered, this, [this, name] {
       Act([&] {
         if (MayDiscardChanges(QStringLiteral("opening another scene")))
           OpenSceneFile(name);
@@ -654,12 +656,11 @@ void TDuzEdo::Anamorphose1Click()
 {
   if (!view_)
     return;
-  delete anaOpt_;
-  anaOpt_ = new TAnaOpt(this, view_.get());
+  ReplaceOwned(anaOpt_, this, view_.get());
   if (view_->Anamorph)
     anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
   // After the dialog's own OK: the new anamorphosis is one undo step.
-  connect(anaOpt_->Button1, &QPushButton::clicked, this, [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
+  ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this, [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
   anaOpt_->show();
 }
 
@@ -704,9 +705,7 @@ void TDuzEdo::Zeichnen1Click()
 
 TZeichnenOpt* TDuzEdo::NewZeichnenOpt()
 {
-  delete zeichnenOpt_;
-  zeichnenOpt_ = new TZeichnenOpt(this, view_.get());
-  return zeichnenOpt_;
+  return ReplaceOwned(zeichnenOpt_, this, view_.get());
 }
 
 void TDuzEdo::NeuesBildladen1Click()
@@ -733,8 +732,7 @@ void TDuzEdo::View3D1Click()
     print = &output->Picture();
     placement = &output->Placement();
   }
-  delete view3d_;
-  view3d_ = new TView3DWindow(this, view_.get(), print, placement);
+  ReplaceOwned(view3d_, this, view_.get(), print, placement);
   view3d_->show();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Services.h"
+#include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 
 #include <QCheckBox>
@@ -109,6 +110,9 @@ TPageSetup::TPageSetup(QWidget* owner)
     MarkCaption(new QCheckBox(QStringLiteral("Caption: scene, picture, painter, DPI"), this))
 {
   setObjectName(QStringLiteral("PageSetup"));
+  SetNames({{Paper, "Paper"}, {PaperWidth, "PaperWidth"}, {PaperHeight, "PaperHeight"}, {Orientation, "Orientation"},
+            {Margin, "Margin"}, {Tile, "Tile"}, {Scale, "Scale"}, {MarkFootprint, "MarkFootprint"},
+            {MarkOrigin, "MarkOrigin"}, {MarkEye, "MarkEye"}, {MarkBars, "MarkBars"}, {MarkCaption, "MarkCaption"}});
   setWindowTitle(QStringLiteral("Page set-up"));
   for (const PaperName& p : PaperNames)
     Paper->addItem(QStringLiteral("%1 (%2 x %3 mm)").arg(QLatin1String(p.Name)).arg(p.WidthMm).arg(p.HeightMm),
@@ -137,9 +141,10 @@ TPageSetup::TPageSetup(QWidget* owner)
     marksLayout->addWidget(box);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TPageSetup::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &TPageSetup::reject);
-  connect(Paper, &QComboBox::currentIndexChanged, this, [this] { PaperChanged(); });
+  buttons->setObjectName(QStringLiteral("Buttons"));
+  ConnectGuarded(buttons, &QDialogButtonBox::accepted, this, &TPageSetup::accept);
+  ConnectGuarded(buttons, &QDialogButtonBox::rejected, this, &TPageSetup::reject);
+  ConnectGuarded(Paper, &QComboBox::currentIndexChanged, this, &TPageSetup::PaperChanged);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

@@ -29,6 +29,7 @@ public:
   // OK: checks, keeps the choices, closes; a bad choice is shown and the dialog stays.
   void accept() override;
 
+private:
   QComboBox* Paper;
   QDoubleSpinBox* PaperWidth;
   QDoubleSpinBox* PaperHeight;
@@ -42,6 +43,5 @@ public:
   QCheckBox* MarkBars;
   QCheckBox* MarkCaption;
 
-private:
   void PaperChanged();
 };

@@ -7,10 +7,12 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "platform/Text.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
+#include "ui/DrawingOptions.h"
 #include "ui/MainWindow.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/PropertiesForm.h"
 
 #include <QLocale>

@@ -1,5 +1,6 @@
 #include "ui/PropertiesForm.h"
 
+#include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 
@@ -38,42 +39,12 @@ TPropertiesForm::TPropertiesForm(const FormSpec& spec, std::function<void()> aft
     w.resize(client);
 
   for (const ControlSpec& c : spec.Controls) {
-    QWidget* widget = nullptr;
-    switch (c.Kind) {
-    case ControlKind::Label:
-      widget = new QLabel(c.Caption, &w);
-      break;
-    case ControlKind::Edit:
-      widget = new QLineEdit(c.Caption, &w);
-      break;
-    case ControlKind::Button: {
-      auto* button = new QPushButton(c.Caption, &w);
-      button->setDefault(c.Default);
-      button->setAutoDefault(c.Default);
+    QWidget* widget = MakeControl(c, &w);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
       if (c.Name == kOK)
-        QObject::connect(button, &QPushButton::clicked, [this] { OKClick(); });
+        ConnectGuarded(button, &QPushButton::clicked, button, [this] { OKClick(); });
       else if (c.Name == kCancel)
-        QObject::connect(button, &QPushButton::clicked, [this] { AbbrechenClick(); });
-      widget = button;
-      break;
-    }
-    case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(&w);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(c.Items);
-      combo->setCurrentIndex(-1);
-      combo->setEditText(c.Caption);
-      widget = combo;
-      break;
-    }
-    }
-    widget->setObjectName(c.Name);
-    if (c.Width > 0 && c.Height > 0)
-      widget->setGeometry(c.Left, c.Top, c.Width, c.Height);
-    else {
-      widget->adjustSize();
-      widget->move(c.Left, c.Top);
+        ConnectGuarded(button, &QPushButton::clicked, button, [this] { AbbrechenClick(); });
     }
     controls_[c.Name] = widget;
   }

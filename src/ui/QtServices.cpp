@@ -35,24 +35,29 @@ bool TQtMessages::Confirm(const QString& text)
   return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+// A file dialog's answer: a name taken, or false (and fileName kept) when cancelled.
+bool TakeName(const QString& chosen, QString& fileName)
+{
+  if (chosen.isEmpty())
+    return false;
+  fileName = chosen;
+  return true;
+}
+}  // namespace
+
 bool TQtPictureDialogs::OpenPicture(QString& fileName)
 {
-  const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                                    QtFileFilter(g_openFilter));
-  if (name.isEmpty())
-    return false;
-  fileName = name;
-  return true;
+  return TakeName(
+    QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), QtFileFilter(g_openFilter)),
+    fileName);
 }
 
 bool TQtPictureDialogs::SavePicture(QString& fileName)
 {
-  const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
-                                                    QtFileFilter(g_saveFilter));
-  if (name.isEmpty())
-    return false;
-  fileName = name;
-  return true;
+  return TakeName(
+    QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), QtFileFilter(g_saveFilter)),
+    fileName);
 }
 
 bool TQtClipboard::HasBitmap()

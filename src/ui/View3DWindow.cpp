@@ -8,6 +8,7 @@
 #include "objects/cylinder.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
+#include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 
 #include <QHBoxLayout>
@@ -112,12 +113,8 @@ TView3DWindow::TView3DWindow(QWidget* owner, tView* view, const TBitmap* print, 
   setObjectName(QStringLiteral("View3D"));
   setWindowTitle(QStringLiteral("3-D view"));
   setAttribute(Qt::WA_DeleteOnClose);
-  Canvas->setObjectName(QStringLiteral("Canvas"));
-  EyePoint->setObjectName(QStringLiteral("EyePoint"));
-  Overview->setObjectName(QStringLiteral("Overview"));
-  Again->setObjectName(QStringLiteral("Again"));
-  Distance->setObjectName(QStringLiteral("Distance"));
-  Status->setObjectName(QStringLiteral("Status"));
+  SetNames({{Canvas, "Canvas"}, {EyePoint, "EyePoint"}, {Overview, "Overview"}, {Again, "Again"},
+            {Distance, "Distance"}, {Status, "Status"}});
   EyePoint->setToolTip(QStringLiteral("Look from the camera's eye point along its view (E)"));
   Overview->setToolTip(QStringLiteral("Look at the whole set-up from above and in front (O)"));
   Again->setToolTip(QStringLiteral("Show the set-up as it is now in the main window"));
@@ -148,11 +145,11 @@ TView3DWindow::TView3DWindow(QWidget* owner, tView* view, const TBitmap* print, 
 
   settle_->setSingleShot(true);
   settle_->setInterval(kSettleMs);
-  connect(settle_, &QTimer::timeout, this, [this] { Request(true); });
-  connect(EyePoint, &QPushButton::clicked, this, [this] { Guarded([this] { ToEyePoint(); }); });
-  connect(Overview, &QPushButton::clicked, this, [this] { Guarded([this] { ToOverview(); }); });
-  connect(Again, &QPushButton::clicked, this, [this] { Guarded([this] { TakeSetUpAgain(); }); });
-  connect(Distance, &QSlider::valueChanged, this, [this](int v) { Guarded([this, v] { SetEyeDistance(v); }); });
+  ConnectGuarded(settle_, &QTimer::timeout, this, [this] { Request(true); });
+  ConnectGuarded(EyePoint, &QPushButton::clicked, this, &TView3DWindow::ToEyePoint);
+  ConnectGuarded(Overview, &QPushButton::clicked, this, &TView3DWindow::ToOverview);
+  ConnectGuarded(Again, &QPushButton::clicked, this, &TView3DWindow::TakeSetUpAgain);
+  ConnectGuarded(Distance, &QSlider::valueChanged, this, &TView3DWindow::SetEyeDistance);
   Canvas->OnDrag = [this](QPoint d, Qt::MouseButtons buttons) {
     Guarded([&] {
       if (buttons & Qt::LeftButton)

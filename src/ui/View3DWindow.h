@@ -82,6 +82,11 @@ public:
 
   static constexpr int Steps = 100;
 
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
+
+private:
   View3DCanvas* Canvas;
   QPushButton* EyePoint;
   QPushButton* Overview;
@@ -89,11 +94,6 @@ public:
   QSlider* Distance;
   QLabel* Status;
 
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  bool event(QEvent* e) override;
-
-private:
   struct Job {
     View3DViewer viewer;
     int width = 0, height = 0;

@@ -2,8 +2,8 @@
 
 #include "painters/Painter.h"
 #include "app/Render.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/DrawingOptions.h"
 #include "ui_support.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ protected:
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   }
-  void PressOK() { QTest::mouseClick(options->OK, Qt::LeftButton); }
+  void PressOK() { QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton); }
 
   Scene scene{};
   tAnamorph* ana = nullptr;
@@ -45,23 +45,23 @@ TEST_F(DrawingTest, OpensWithTheDefaultsOfItsForm)
   EXPECT_TRUE(options->isVisible());
   EXPECT_EQ(options->windowTitle(), "DrawOpt    ");
   EXPECT_EQ(options->size(), QSize(274, 94));
-  EXPECT_EQ(options->PainterKind->currentText(), "Drawing-Algorithm  ");
-  EXPECT_EQ(options->PainterKind->currentIndex(), -1);
+  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), "Drawing-Algorithm  ");
+  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentIndex(), -1);
   QStringList items;
-  for (int i = 0; i < options->PainterKind->count(); ++i)
-    items << options->PainterKind->itemText(i);
+  for (int i = 0; i < Child<QComboBox>(options, "PainterKind")->count(); ++i)
+    items << Child<QComboBox>(options, "PainterKind")->itemText(i);
   EXPECT_EQ(items, QStringList({"Plasma", "Rectangl", "Point", "Fine"}));
-  EXPECT_EQ(options->ResVal->text(), "72");
-  EXPECT_EQ(options->Res->text(), "Resolution:");
-  EXPECT_EQ(options->DPI->text(), "DPI");
-  EXPECT_EQ(options->Abbrechen->text(), "Cancel   ");
-  EXPECT_TRUE(options->OK->isDefault());
+  EXPECT_EQ(Child<QLineEdit>(options, "ResVal")->text(), "72");
+  EXPECT_EQ(Child<QLabel>(options, "Res")->text(), "Resolution:");
+  EXPECT_EQ(Child<QLabel>(options, "DPI")->text(), "DPI");
+  EXPECT_EQ(Child<QPushButton>(options, "Abbrechen")->text(), "Cancel   ");
+  EXPECT_TRUE(Child<QPushButton>(options, "OK")->isDefault());
   EXPECT_EQ(options->Anamorph, ana);
 }
 
 TEST_F(DrawingTest, OKWithoutAPainterDoesNothing)
 {
-  options->ResVal->setText(QStringLiteral("no number"));
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("no number"));
   PressOK();
   EXPECT_TRUE(messages.Messages.isEmpty());
   EXPECT_TRUE(messages.Errors.isEmpty());
@@ -75,13 +75,13 @@ TEST_F(DrawingTest, BadResolutionIsRefusedAndTheWindowKeepsItsValues)
   for (const char* dpi : {"0", "-72", "abc", "", "1e400", "1e12"}) {
     SCOPED_TRACE(dpi);
     messages.Errors.clear();
-    options->PainterKind->setCurrentIndex(2);
-    options->ResVal->setText(QString::fromLatin1(dpi));
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
+    Child<QLineEdit>(options, "ResVal")->setText(QString::fromLatin1(dpi));
     PressOK();
     EXPECT_EQ(messages.Errors.size() + messages.Messages.size(), 1);
     EXPECT_TRUE(options->isVisible());
-    EXPECT_EQ(options->ResVal->text(), dpi);
-    EXPECT_EQ(options->PainterKind->currentText(), "Point");
+    EXPECT_EQ(Child<QLineEdit>(options, "ResVal")->text(), dpi);
+    EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), "Point");
     EXPECT_TRUE(options->Ausgabe.isNull());
     EXPECT_FALSE(options->Painter);
   }
@@ -89,7 +89,7 @@ TEST_F(DrawingTest, BadResolutionIsRefusedAndTheWindowKeepsItsValues)
 
 TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
 {
-  options->PainterKind->setCurrentIndex(2);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
   PressOK();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   TAusgabe* out = options->Ausgabe;
@@ -105,18 +105,18 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(SizeMessage(*p), "Width  " + FloatToStr(PrintWidth(*p)) + " cm\rHeight" + FloatToStr(PrintHeight(*p)) +
                                " cm");
   EXPECT_EQ(out->windowTitle(), "Output ");
-  EXPECT_EQ(out->Speichern1->text(), "Save     ");
-  EXPECT_EQ(out->Kopieren->text(), "Copy    ");
-  EXPECT_EQ(out->Augenblick1->text(), "Eye view");
-  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1}));
-  EXPECT_EQ(out->View3D1->text(), "3-D view");
-  EXPECT_TRUE(out->menuBar()->actions().contains(out->View3D1));
+  EXPECT_EQ(Child<QAction>(out, "Speichern1")->text(), "Save     ");
+  EXPECT_EQ(Child<QAction>(out, "Kopieren")->text(), "Copy    ");
+  EXPECT_EQ(Child<QAction>(out, "EyeView1")->text(), "Eye view");
+  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"), Child<QAction>(out, "EyeView1")}));
+  EXPECT_EQ(Child<QAction>(out, "View3D1")->text(), "3-D view");
+  EXPECT_TRUE(out->menuBar()->actions().contains(Child<QAction>(out, "View3D1")));
 }
 
 TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
 {
-  options->PainterKind->setCurrentIndex(1);
-  options->ResVal->setText(QStringLiteral("10"));
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("10"));
   PressOK();
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);
@@ -129,7 +129,7 @@ TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
 
 TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
 {
-  options->PainterKind->setCurrentIndex(2);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
   PressOK();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   TAusgabe* out = options->Ausgabe;
@@ -142,7 +142,7 @@ TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
   EXPECT_LE(out->ClientSize().height(), room.height());
   const QString saved = dir.filePath("big");
   dialogs.Save.push_back(saved);
-  out->Speichern1->trigger();
+  Child<QAction>(out, "Speichern1")->trigger();
   EXPECT_FALSE(QFile::exists(saved));
   TBitmap reloaded;
   reloaded.LoadFromFile(saved + ".bmp");  // a name without extension gets .bmp
@@ -151,15 +151,15 @@ TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
 
 TEST_F(DrawingTest, CancelledSaveWritesNothingAndAFailedSaveIsReported)
 {
-  options->PainterKind->setCurrentIndex(1);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
   PressOK();
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);
   const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-  out->Speichern1->trigger();
+  Child<QAction>(out, "Speichern1")->trigger();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
   dialogs.Save.push_back(dir.filePath("no/such/folder/print.bmp"));
-  out->Speichern1->trigger();
+  Child<QAction>(out, "Speichern1")->trigger();
   ASSERT_EQ(messages.Errors.size(), 1);
   EXPECT_TRUE(messages.Errors.front().contains("print.bmp")) << messages.Errors.front().toStdString();
 }
@@ -193,7 +193,7 @@ TEST_F(DrawingTest, RemovedAnamorphosisIsNotPainted)
     }
     c.remove();
     EXPECT_EQ(options->Anamorph, nullptr);
-    options->PainterKind->setCurrentIndex(0);
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(0);
     PressOK();
     ASSERT_EQ(messages.Messages.size(), 1);
     EXPECT_TRUE(messages.Messages.front().contains("deleted")) << messages.Messages.front().toStdString();
@@ -211,7 +211,7 @@ TEST_F(DrawingTest, ANewAnamorphosisUnbindsTheOpenWindow)
 TEST_F(DrawingTest, CancelHidesAndFreesALeftOverPainter)
 {
   options->Painter = MakePainter(0, ana, 10.0L);
-  QTest::mouseClick(options->Abbrechen, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(options, "Abbrechen"), Qt::LeftButton);
   EXPECT_FALSE(options->isVisible());
   EXPECT_FALSE(options->Painter);
   EXPECT_EQ(options->Anamorph, ana);

@@ -3,9 +3,9 @@
 #include "objects/camera.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
 

@@ -5,11 +5,11 @@
 #include "objects/plane.h"
 #include "objects/sphere.h"
 #include "painters/Painter.h"
-#include "ui/AnaOpt.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/PropertiesForm.h"
+#include "ui/SetupDialog.h"
 #include "ui_support.h"
 
 #include <QApplication>
@@ -85,20 +85,20 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
   EXPECT_TRUE(setup->isVisible());
   Click(106, 113);  // the camera's eye pixel
   ASSERT_EQ(View().Selected, camera);
-  QTest::mouseClick(setup->Kamera, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(setup, "Kamera"), Qt::LeftButton);
   Click(236, 163);  // inside the sphere, away from every handle
   ASSERT_EQ(View().Selected, sphere);
-  QTest::mouseClick(setup->Spiegel, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(setup, "Spiegel"), Qt::LeftButton);
   Click(350, 193);  // on the plane's line
   ASSERT_EQ(View().Selected, plane);
-  QTest::mouseClick(setup->Papier, Qt::LeftButton);
-  EXPECT_EQ(setup->Label1->text(), "Camera 0");
-  EXPECT_EQ(setup->Label2->text(), "Sphere1");
-  EXPECT_EQ(setup->Label3->text(), "Plane 2");
+  QTest::mouseClick(Child<QPushButton>(setup, "Papier"), Qt::LeftButton);
+  EXPECT_EQ(Child<QLabel>(setup, "Label1")->text(), "Camera 0");
+  EXPECT_EQ(Child<QLabel>(setup, "Label2")->text(), "Sphere1");
+  EXPECT_EQ(Child<QLabel>(setup, "Label3")->text(), "Plane 2");
   dialogs.Open.push_back(WritePicture("pic.bmp", 16, 12));
-  QTest::mouseClick(setup->LoadPic, Qt::LeftButton);
-  setup->AnaTyp->setCurrentIndex(1);  // "Reflexion"
-  QTest::mouseClick(setup->Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(setup, "LoadPic"), Qt::LeftButton);
+  Child<QComboBox>(setup, "AnaTyp")->setCurrentIndex(1);  // "Reflexion"
+  QTest::mouseClick(Child<QPushButton>(setup, "Button1"), Qt::LeftButton);
   ASSERT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join(u'\n').toStdString();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   auto* ana = static_cast<tAnamorph*>(View().Anamorph);
@@ -118,9 +118,9 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
     TZeichnenOpt* options = Main().ZeichnenOpt();
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->isVisible());
-    options->PainterKind->setCurrentIndex(i);
-    EXPECT_EQ(options->PainterKind->currentText(), painters[i]);
-    QTest::mouseClick(options->OK, Qt::LeftButton);
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(i);
+    EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), painters[i]);
+    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     EXPECT_FALSE(options->isVisible());
     EXPECT_FALSE(options->Painter) << "the painter is freed at the end of OK";
@@ -145,7 +145,7 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
     // A name typed without extension is saved as a bitmap with ".bmp" added.
     const QString saved = dir.filePath(QStringLiteral("print%1").arg(i));
     dialogs.Save.push_back(saved);
-    output->Speichern1->trigger();
+    Child<QAction>(output, "Speichern1")->trigger();
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     TBitmap reloaded;
     reloaded.LoadFromFile(saved + QStringLiteral(".bmp"));
@@ -156,7 +156,7 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
         ASSERT_EQ(reloaded.Pixel(x, y), print.Pixel(x, y)) << x << "," << y;
     EXPECT_NEAR(reloaded.PixelsPerCm(), 72 / 2.54, 0.01) << "prints at true size";
 
-    output->Kopieren->trigger();
+    Child<QAction>(output, "Kopieren")->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), print.Image().size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), print.Image());

@@ -19,21 +19,21 @@ TEST_F(UiTest, SetupDialogStartsEmpty)
   EXPECT_FALSE(d.isModal());
   EXPECT_EQ(d.windowTitle(), "AnaOpt");
   EXPECT_EQ(d.pos(), QPoint(685, 122));
-  for (QLabel* l : {d.Label1, d.Label2, d.Label3})
+  for (QLabel* l : {Child<QLabel>(d, "Label1"), Child<QLabel>(d, "Label2"), Child<QLabel>(d, "Label3")})
     EXPECT_EQ(l->text(), "---");
-  EXPECT_EQ(d.AnaTyp->currentText(), "AnaTyp");
-  EXPECT_EQ(d.AnaTyp->currentIndex(), -1);
-  EXPECT_EQ(d.AnaTyp->count(), 3);
-  EXPECT_EQ(d.AnaTyp->itemText(2), "");
-  EXPECT_FALSE(d.IoRVal->isEnabled());
-  EXPECT_FALSE(d.Label4->isEnabled());
-  EXPECT_EQ(d.Button2->text(), "Cancel   ");
-  EXPECT_TRUE(d.Button1->isDefault());
+  EXPECT_EQ(Child<QComboBox>(d, "AnaTyp")->currentText(), "AnaTyp");
+  EXPECT_EQ(Child<QComboBox>(d, "AnaTyp")->currentIndex(), -1);
+  EXPECT_EQ(Child<QComboBox>(d, "AnaTyp")->count(), 3);
+  EXPECT_EQ(Child<QComboBox>(d, "AnaTyp")->itemText(2), "");
+  EXPECT_FALSE(Child<QLineEdit>(d, "IoRVal")->isEnabled());
+  EXPECT_FALSE(Child<QLabel>(d, "Label4")->isEnabled());
+  EXPECT_EQ(Child<QPushButton>(d, "Button2")->text(), "Cancel   ");
+  EXPECT_TRUE(Child<QPushButton>(d, "Button1")->isDefault());
   EXPECT_TRUE(d.PicName.isEmpty());
   const std::pair<QWidget*, QRect> places[] = {
-    {d.Kamera, {16, 16, 75, 25}},  {d.Spiegel, {16, 48, 75, 25}}, {d.Papier, {16, 80, 75, 25}},
-    {d.InsPic, {56, 120, 129, 25}}, {d.LoadPic, {56, 152, 129, 25}}, {d.AnaTyp, {48, 192, 145, 21}},
-    {d.IoRVal, {104, 232, 121, 21}}, {d.Button1, {32, 272, 75, 25}}, {d.Button2, {144, 272, 75, 25}}};
+    {Child<QPushButton>(d, "Kamera"), {16, 16, 75, 25}},  {Child<QPushButton>(d, "Spiegel"), {16, 48, 75, 25}}, {Child<QPushButton>(d, "Papier"), {16, 80, 75, 25}},
+    {Child<QPushButton>(d, "InsPic"), {56, 120, 129, 25}}, {Child<QPushButton>(d, "LoadPic"), {56, 152, 129, 25}}, {Child<QComboBox>(d, "AnaTyp"), {48, 192, 145, 21}},
+    {Child<QLineEdit>(d, "IoRVal"), {104, 232, 121, 21}}, {Child<QPushButton>(d, "Button1"), {32, 272, 75, 25}}, {Child<QPushButton>(d, "Button2"), {144, 272, 75, 25}}};
   for (const auto& [w, place] : places)
     EXPECT_EQ(w->geometry(), place) << w->objectName().toStdString();
 }
@@ -63,14 +63,14 @@ TEST_F(UiTest, SetupDialogMessagesComeInTheirOrder)
     messages.Messages.clear();
     TAnaOpt& d = OpenSetup();
     if (c.camera)
-      Choose(c.camera, d.Kamera);
+      Choose(c.camera, Child<QPushButton>(d, "Kamera"));
     if (c.paper)
-      Choose(c.paper, d.Papier);
+      Choose(c.paper, Child<QPushButton>(d, "Papier"));
     if (c.picture) {
       dialogs.Open.push_back(picture);
-      QTest::mouseClick(d.LoadPic, Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
     }
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_EQ(messages.Messages, QStringList{c.message});
     EXPECT_EQ(View().Anamorph, nullptr);
     EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
@@ -90,16 +90,16 @@ TEST_F(UiTest, ChoiceLabelsNameTheKindAndId)
   TAnaOpt& d = OpenSetup();
   int i = 0;
   for (tRayObject* o = View().First; o; o = o->Next, ++i) {
-    Choose(o, d.Kamera);
-    EXPECT_EQ(d.Label1->text(), expected[i]);
+    Choose(o, Child<QPushButton>(d, "Kamera"));
+    EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), expected[i]);
     EXPECT_EQ(d.CameraObj, o);
   }
   // The three buttons each fill their own label; the last press counts.
-  Choose(View().Find(4), d.Spiegel);
-  Choose(View().Find(2), d.Papier);
-  Choose(View().Find(0), d.Papier);
-  EXPECT_EQ(d.Label2->text(), "Plane 4");
-  EXPECT_EQ(d.Label3->text(), "Cylinder 0");
+  Choose(View().Find(4), Child<QPushButton>(d, "Spiegel"));
+  Choose(View().Find(2), Child<QPushButton>(d, "Papier"));
+  Choose(View().Find(0), Child<QPushButton>(d, "Papier"));
+  EXPECT_EQ(Child<QLabel>(d, "Label2")->text(), "Plane 4");
+  EXPECT_EQ(Child<QLabel>(d, "Label3")->text(), "Cylinder 0");
   EXPECT_EQ(d.PaperObj, View().Find(0));
 }
 
@@ -108,9 +108,9 @@ TEST_F(UiTest, ChoiceButtonsWithNothingSelectedDoNothing)
   Trigger("Kugel1");
   TAnaOpt& d = OpenSetup();
   View().Selected = nullptr;
-  for (QPushButton* b : {d.Kamera, d.Spiegel, d.Papier})
+  for (QPushButton* b : {Child<QPushButton>(d, "Kamera"), Child<QPushButton>(d, "Spiegel"), Child<QPushButton>(d, "Papier")})
     QTest::mouseClick(b, Qt::LeftButton);
-  EXPECT_EQ(d.Label1->text(), "---");
+  EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), "---");
   EXPECT_EQ(d.CameraObj, nullptr);
   EXPECT_EQ(d.MirrorObj, nullptr);
   EXPECT_EQ(d.PaperObj, nullptr);
@@ -124,21 +124,21 @@ TEST_F(UiTest, PictureNameKeepsTheWholePathAndIsShownAtOnce)
   const QString name = WritePicture(QStringLiteral("Pictures/holidays/a long folder name/picture.bmp"), 8, 6);
   ASSERT_GT(name.size(), 40);
   TAnaOpt& d = OpenSetup();
-  EXPECT_EQ(d.PicLabel->text(), "No picture chosen");
+  EXPECT_EQ(Child<QLabel>(d, "PicLabel")->text(), "No picture chosen");
   dialogs.Open.push_back(name);
-  QTest::mouseClick(d.LoadPic, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
   EXPECT_EQ(d.PicName, name);
-  EXPECT_EQ(d.PicLabel->text(), "picture.bmp");
-  EXPECT_EQ(d.PicLabel->toolTip(), name);
-  ASSERT_FALSE(d.PicThumb->pixmap().isNull()) << "a small picture of it";
-  EXPECT_LE(d.PicThumb->pixmap().width(), 48);
-  QTest::mouseClick(d.LoadPic, Qt::LeftButton);  // cancelled
+  EXPECT_EQ(Child<QLabel>(d, "PicLabel")->text(), "picture.bmp");
+  EXPECT_EQ(Child<QLabel>(d, "PicLabel")->toolTip(), name);
+  ASSERT_FALSE(Child<QLabel>(d, "PicThumb")->pixmap().isNull()) << "a small picture of it";
+  EXPECT_LE(Child<QLabel>(d, "PicThumb")->pixmap().width(), 48);
+  QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);  // cancelled
   EXPECT_EQ(d.PicName, name);
   // And OK opens it under its whole name.
-  Choose(s.camera, d.Kamera);
-  Choose(s.sphere, d.Spiegel);
-  Choose(s.plane, d.Papier);
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+  Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+  Choose(s.plane, Child<QPushButton>(d, "Papier"));
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   ASSERT_NE(View().Anamorph, nullptr);
   EXPECT_EQ(static_cast<tAnamorph*>(View().Anamorph)->PictureFile, name);
@@ -148,10 +148,10 @@ TEST_F(UiTest, InsertPictureNeedsABitmapOnTheClipboard)
 {
   TAnaOpt& d = OpenSetup();
   QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
-  QTest::mouseClick(d.InsPic, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
   EXPECT_TRUE(d.PicName.isEmpty());
   QGuiApplication::clipboard()->setImage(QuarterPicture(8, 6).Image());
-  QTest::mouseClick(d.InsPic, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
   EXPECT_EQ(d.PicName, "Zwischenablage");
 }
 
@@ -163,14 +163,14 @@ TEST_F(UiTest, TypeListEnablesTheIndexOnlyForRefraction)
     bool enabled;
   } cases[] = {{0, true}, {1, false}, {0, true}, {2, false}, {-1, false}};
   for (const auto& c : cases) {
-    d.AnaTyp->setCurrentIndex(c.index);
-    EXPECT_EQ(d.IoRVal->isEnabled(), c.enabled) << c.index;
-    EXPECT_EQ(d.Label4->isEnabled(), c.enabled) << c.index;
+    Child<QComboBox>(d, "AnaTyp")->setCurrentIndex(c.index);
+    EXPECT_EQ(Child<QLineEdit>(d, "IoRVal")->isEnabled(), c.enabled) << c.index;
+    EXPECT_EQ(Child<QLabel>(d, "Label4")->isEnabled(), c.enabled) << c.index;
   }
-  d.AnaTyp->setEditText(QStringLiteral("Refraction"));  // typed, it still names the item
-  EXPECT_TRUE(d.IoRVal->isEnabled());
-  d.AnaTyp->setEditText(QStringLiteral("Refr"));
-  EXPECT_FALSE(d.IoRVal->isEnabled());
+  Child<QComboBox>(d, "AnaTyp")->setEditText(QStringLiteral("Refraction"));  // typed, it still names the item
+  EXPECT_TRUE(Child<QLineEdit>(d, "IoRVal")->isEnabled());
+  Child<QComboBox>(d, "AnaTyp")->setEditText(QStringLiteral("Refr"));
+  EXPECT_FALSE(Child<QLineEdit>(d, "IoRVal")->isEnabled());
 }
 
 TEST_F(UiTest, KindAndIndexReachTheAnamorphosis)
@@ -200,17 +200,17 @@ TEST_F(UiTest, KindAndIndexReachTheAnamorphosis)
     // The dialog shows an anamorphosis that exists: each case starts from a fresh one.
     Trigger("Anamorphose2");
     TAnaOpt& d = OpenSetup();
-    EXPECT_EQ(d.IoRVal->text(), QStringLiteral("1") + c.separator + QStringLiteral("33"));
-    Choose(s.camera, d.Kamera);
-    Choose(s.sphere, d.Spiegel);
-    Choose(s.plane, d.Papier);
-    QTest::mouseClick(d.InsPic, Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>(d, "IoRVal")->text(), QStringLiteral("1") + c.separator + QStringLiteral("33"));
+    Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+    Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+    Choose(s.plane, Child<QPushButton>(d, "Papier"));
+    QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
     if (c.item >= 0)
-      d.AnaTyp->setCurrentIndex(c.item);
+      Child<QComboBox>(d, "AnaTyp")->setCurrentIndex(c.item);
     if (c.indexText)
-      d.IoRVal->setText(QString::fromLatin1(c.indexText));
+      Child<QLineEdit>(d, "IoRVal")->setText(QString::fromLatin1(c.indexText));
     View().Selected = s.plane;
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     ASSERT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join(u'\n').toStdString();
     auto* a = static_cast<tAnamorph*>(View().Anamorph);
@@ -255,13 +255,13 @@ TEST_F(UiTest, CameraAsMirrorOrPaperWithoutCoordinatesIsRefused)
     if (View().Anamorph)
       View().RemoveObject(View().Anamorph);
     TAnaOpt& d = OpenSetup();
-    Choose(s.camera, d.Kamera);
+    Choose(s.camera, Child<QPushButton>(d, "Kamera"));
     if (c.mirror)
-      Choose(c.mirror, d.Spiegel);
-    Choose(c.paper, d.Papier);
+      Choose(c.mirror, Child<QPushButton>(d, "Spiegel"));
+    Choose(c.paper, Child<QPushButton>(d, "Papier"));
     dialogs.Open.push_back(picture);
-    QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
     EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     if (c.says) {
       ASSERT_EQ(messages.Messages.size(), 1);
@@ -279,19 +279,19 @@ TEST_F(UiTest, AMissingPictureFileStopsOKWithItsError)
 {
   const Scene s = AddScene();
   TAnaOpt& d = OpenSetup();
-  Choose(s.camera, d.Kamera);
-  Choose(s.plane, d.Papier);
+  Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+  Choose(s.plane, Child<QPushButton>(d, "Papier"));
   dialogs.Open.push_back(dir.filePath("missing.bmp"));
-  QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   ASSERT_EQ(messages.Errors.size(), 1);
   EXPECT_TRUE(messages.Errors.front().contains("missing.bmp")) << messages.Errors.front().toStdString();
   EXPECT_EQ(View().Anamorph, nullptr);
   EXPECT_TRUE(d.isVisible());
   // The program goes on: the next OK with a good picture works.
   dialogs.Open.push_back(WritePicture("ok.bmp", 4, 4));
-  QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   EXPECT_NE(View().Anamorph, nullptr);
 }
 
@@ -299,12 +299,12 @@ TEST_F(UiTest, NonNumericIndexStopsOK)
 {
   const Scene s = AddScene();
   TAnaOpt& d = OpenSetup();
-  Choose(s.camera, d.Kamera);
-  Choose(s.plane, d.Papier);
+  Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+  Choose(s.plane, Child<QPushButton>(d, "Papier"));
   QGuiApplication::clipboard()->setImage(QuarterPicture(4, 4).Image());
-  QTest::mouseClick(d.InsPic, Qt::LeftButton);
-  d.IoRVal->setText(QStringLiteral("1,33"));  // a comma where the locale has a point
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
+  Child<QLineEdit>(d, "IoRVal")->setText(QStringLiteral("1,33"));  // a comma where the locale has a point
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   ASSERT_EQ(messages.Errors.size(), 1);
   EXPECT_TRUE(messages.Errors.front().contains("1,33")) << messages.Errors.front().toStdString();
   EXPECT_EQ(View().Anamorph, nullptr);
@@ -315,15 +315,15 @@ TEST_F(UiTest, CancelHidesAndCreateAnamorphoseMakesAFreshDialog)
 {
   const Scene s = AddScene();
   TAnaOpt& first = OpenSetup();
-  Choose(s.camera, first.Kamera);
-  QTest::mouseClick(first.Button2, Qt::LeftButton);
+  Choose(s.camera, Child<QPushButton>(first, "Kamera"));
+  QTest::mouseClick(Child<QPushButton>(first, "Button2"), Qt::LeftButton);
   EXPECT_FALSE(first.isVisible());
   EXPECT_EQ(first.CameraObj, s.camera) << "the choices stay in a cancelled dialog";
   QPointer<TAnaOpt> old(&first);
   TAnaOpt& second = OpenSetup();
   EXPECT_TRUE(old.isNull());
   EXPECT_EQ(second.CameraObj, nullptr);
-  EXPECT_EQ(second.Label1->text(), "---");
+  EXPECT_EQ(Child<QLabel>(second, "Label1")->text(), "---");
   // Closing the window releases the dialog.
   second.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -334,23 +334,23 @@ TEST_F(UiTest, RemovedChoicesAreDropped)
 {
   const Scene s = AddScene();
   TAnaOpt& d = OpenSetup();
-  Choose(s.camera, d.Kamera);
-  Choose(s.sphere, d.Spiegel);
-  Choose(s.plane, d.Papier);
+  Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+  Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+  Choose(s.plane, Child<QPushButton>(d, "Papier"));
   QGuiApplication::clipboard()->setImage(QuarterPicture(4, 4).Image());
-  QTest::mouseClick(d.InsPic, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
 
   View().Selected = s.sphere;
   Trigger("Object");
   EXPECT_EQ(d.MirrorObj, nullptr);
-  EXPECT_EQ(d.Label2->text(), "---");
-  EXPECT_EQ(d.Label1->text(), "Camera 0");
+  EXPECT_EQ(Child<QLabel>(d, "Label2")->text(), "---");
+  EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), "Camera 0");
 
   View().Selected = s.camera;
   Trigger("Object");
   EXPECT_EQ(d.CameraObj, nullptr);
-  EXPECT_EQ(d.Label1->text(), "---");
-  QTest::mouseClick(d.Button1, Qt::LeftButton);  // must not touch the freed camera
+  EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), "---");
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);  // must not touch the freed camera
   EXPECT_EQ(messages.Messages, QStringList{"no camera selected!  "});
   EXPECT_EQ(View().Anamorph, nullptr);
 }
@@ -370,11 +370,11 @@ TEST_F(UiTest, DeletingAnUnrelatedBodyLeavesTheAnamorphosis)
 {
   const Scene s = AddScene();
   TAnaOpt& d = OpenSetup();
-  Choose(s.camera, d.Kamera);
-  Choose(s.plane, d.Papier);  // no mirror
+  Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+  Choose(s.plane, Child<QPushButton>(d, "Papier"));  // no mirror
   QGuiApplication::clipboard()->setImage(QuarterPicture(4, 4).Image());
-  QTest::mouseClick(d.InsPic, Qt::LeftButton);
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   ASSERT_NE(View().Anamorph, nullptr);
   View().Selected = s.sphere;
   Trigger("Object");

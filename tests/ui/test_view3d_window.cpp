@@ -1,8 +1,8 @@
 // The 3-D view window: from the main menu and from the output window.
 
 #include "objects/cylinder.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/View3DWindow.h"
 #include "ui_support.h"
 
@@ -48,16 +48,16 @@ TEST_F(View3DWindowTest, OpensFromTheMenuAndShowsTheFullFrameWhenTheMouseStops)
   EXPECT_EQ(w->windowTitle(), QStringLiteral("3-D view"));
   EXPECT_FALSE(w->Scene().HasPrint()) << "no print yet: the grid";
   Settle(*w);
-  EXPECT_EQ(w->Canvas->Frame().size(), w->Canvas->size());
+  EXPECT_EQ(Child<View3DCanvas>(w, "Canvas")->Frame().size(), Child<View3DCanvas>(w, "Canvas")->size());
 
   // A drag orbits: a coarse frame, then the full one again.
   const int before = w->FramesShown();
   const tVector from = w->Viewer().From;
-  QTest::mousePress(w->Canvas, Qt::LeftButton, {}, QPoint(100, 100));
-  QMouseEvent move(QEvent::MouseMove, QPointF(160, 110), w->Canvas->mapToGlobal(QPointF(160, 110)), Qt::NoButton,
+  QTest::mousePress(Child<View3DCanvas>(w, "Canvas"), Qt::LeftButton, {}, QPoint(100, 100));
+  QMouseEvent move(QEvent::MouseMove, QPointF(160, 110), Child<View3DCanvas>(w, "Canvas")->mapToGlobal(QPointF(160, 110)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w->Canvas, &move);
-  QTest::mouseRelease(w->Canvas, Qt::LeftButton, {}, QPoint(160, 110));
+  QApplication::sendEvent(Child<View3DCanvas>(w, "Canvas"), &move);
+  QTest::mouseRelease(Child<View3DCanvas>(w, "Canvas"), Qt::LeftButton, {}, QPoint(160, 110));
   EXPECT_GT(Distance(from, w->Viewer().From), 1e-3);
   Settle(*w);
   EXPECT_GE(w->FramesShown(), before + 1);
@@ -69,22 +69,22 @@ TEST_F(View3DWindowTest, EyePointAndOverviewAndTheSliderBetween)
   TView3DWindow* w = FromMenu();
   ASSERT_NE(w, nullptr);
   auto* camera = static_cast<tAnamorph*>(View().Anamorph)->Camera;
-  QTest::mouseClick(w->EyePoint, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(w, "EyePoint"), Qt::LeftButton);
   EXPECT_EQ(w->Viewer().From, camera->EyePoint);
   EXPECT_EQ(w->Viewer().Forward, camera->ViewDirection);
-  EXPECT_EQ(w->Distance->value(), 0);
+  EXPECT_EQ(Child<QSlider>(w, "Distance")->value(), 0);
 
   // Halfway out, the viewer lies between the eye point and the overview.
-  w->Distance->setValue(TView3DWindow::Steps / 2);
+  Child<QSlider>(w, "Distance")->setValue(TView3DWindow::Steps / 2);
   const tVector overview = w->Scene().Overview().From;
   const double half = Distance(w->Viewer().From, camera->EyePoint);
   EXPECT_NEAR(half, Distance(overview, camera->EyePoint) / 2, 1e-6 * Distance(overview, camera->EyePoint) + 0.5);
   QTest::keyClick(w, Qt::Key_PageDown);
-  EXPECT_EQ(w->Distance->value(), TView3DWindow::Steps / 2 + 5);
+  EXPECT_EQ(Child<QSlider>(w, "Distance")->value(), TView3DWindow::Steps / 2 + 5);
   QTest::keyClick(w, Qt::Key_E);
   EXPECT_EQ(w->Viewer().From, camera->EyePoint);
   QTest::keyClick(w, Qt::Key_O);
-  EXPECT_EQ(w->Distance->value(), TView3DWindow::Steps);
+  EXPECT_EQ(Child<QSlider>(w, "Distance")->value(), TView3DWindow::Steps);
   EXPECT_GT(Distance(w->Viewer().From, camera->EyePoint), 1.0);
   Settle(*w);
   ExpectNoErrors();
@@ -102,14 +102,14 @@ TEST_F(View3DWindowTest, TheSetUpIsTakenAgainSafelyWhileRendering)
   for (int i = 0; i < 5; ++i) {
     mirror->Center.x = Ext(mirror->Center.x) + 0.5L;
     w->Orbit(0.1, 0);  // a frame under way ...
-    QTest::mouseClick(w->Again, Qt::LeftButton);  // ... stopped before the copy is replaced
+    QTest::mouseClick(Child<QPushButton>(w, "Again"), Qt::LeftButton);  // ... stopped before the copy is replaced
   }
   EXPECT_NEAR(double(Ext(w->Scene().Centre().x) - centre.x), 2.5, 1e-9);
   // Deleting the anamorphosis while a frame renders leaves the frame alone.
   w->Orbit(0.1, 0);
   Trigger("Anamorphose2");
   Settle(*w);
-  QTest::mouseClick(w->Again, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(w, "Again"), Qt::LeftButton);
   EXPECT_FALSE(w->Scene().HasCamera() && w->Scene().HasPrint());
   Settle(*w);
   ExpectNoErrors();
@@ -119,15 +119,15 @@ TEST_F(View3DWindowTest, TheOutputWindowShowsItsPrintInThreeD)
 {
   Trigger("Zeichnen1");
   TZeichnenOpt* options = Main().ZeichnenOpt();
-  options->PainterKind->setCurrentIndex(0);
-  options->ResVal->setText(QStringLiteral("60"));
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(0);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("60"));
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);
-  out->View3D1->trigger();
-  ASSERT_NE(out->View3D.data(), nullptr);
-  EXPECT_TRUE(out->View3D->Scene().HasPrint());
-  Settle(*out->View3D);
+  Child<QAction>(out, "View3D1")->trigger();
+  ASSERT_NE(out->View3D(), nullptr);
+  EXPECT_TRUE(out->View3D()->Scene().HasPrint());
+  Settle(*out->View3D());
   // From the main menu, the print of the last output window lies on the paper too.
   TView3DWindow* w = FromMenu();
   ASSERT_NE(w, nullptr);

@@ -6,18 +6,22 @@
 #include "platform/Bitmap.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
-#include "ui/MainWindow.h"
 #include "objects/camera.h"
 #include "objects/plane.h"
 #include "objects/sphere.h"
-#include "ui/AnaOpt.h"
+#include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/SceneDialogs.h"
+#include "ui/SetupDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,6 +29,25 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
+
+// A window's control (widget or action) found by its object name, as a user finds it
+// by its place; a missing one fails the test.
+template <class W>
+W* Child(const QObject* window, const char* name)
+{
+  W* found = window ? window->findChild<W*>(QLatin1String(name)) : nullptr;
+  if (!found) {
+    ADD_FAILURE() << "no control " << name << " in " << (window ? window->objectName().toStdString() : "(none)");
+    throw std::runtime_error(name);
+  }
+  return found;
+}
+template <class W>
+W* Child(const QObject& window, const char* name)
+{
+  return Child<W>(&window, name);
+}
 
 // Failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -188,12 +211,12 @@ protected:
   tAnamorph* MakeAnamorphosis(const Scene& s, int w = 16, int h = 12)
   {
     TAnaOpt& d = OpenSetup();
-    Choose(s.camera, d.Kamera);
-    Choose(s.sphere, d.Spiegel);
-    Choose(s.plane, d.Papier);
+    Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+    Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+    Choose(s.plane, Child<QPushButton>(d, "Papier"));
     dialogs.Open.push_back(WritePicture(QStringLiteral("p.bmp"), w, h));
-    QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
     return static_cast<tAnamorph*>(View().Anamorph);
   }
 

@@ -2,8 +2,8 @@
 
 #include "objects/sphere.h"
 #include "app/SceneFile.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/DrawingOptions.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
 
@@ -191,18 +191,18 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
   // The set-up dialog with its choices made, the sphere's properties window,
   // the drawing options window and an output window: all refer to the old scene.
   TAnaOpt& setup = OpenSetup();
-  Choose(s.camera, setup.Kamera);
-  Choose(s.sphere, setup.Spiegel);
-  Choose(s.plane, setup.Papier);
+  Choose(s.camera, Child<QPushButton>(setup, "Kamera"));
+  Choose(s.sphere, Child<QPushButton>(setup, "Spiegel"));
+  Choose(s.plane, Child<QPushButton>(setup, "Papier"));
   View().Selected = s.sphere;
   Trigger("Eigenschaften1");
   TPropertiesWindow& sphereWindow = PropertiesWindow(KugelOptForm());
   ASSERT_TRUE(sphereWindow.Visible());
   Trigger("Zeichnen1");
   TZeichnenOpt* options = Main().ZeichnenOpt();
-  options->PainterKind->setCurrentIndex(1);
-  options->ResVal->setText(QStringLiteral("20"));
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("20"));
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   QPointer<TAusgabe> out = options->Ausgabe;
   ASSERT_FALSE(out.isNull());
   ASSERT_NE(out->Anamorph(), nullptr);
@@ -220,10 +220,10 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
 
   // Their commands now find nothing to act on, and say so.
   messages.Messages.clear();
-  out->Augenblick1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   options->show();
-  QTest::mouseClick(options->OK, Qt::LeftButton);
-  QTest::mouseClick(setup.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(setup, "Button1"), Qt::LeftButton);
   ExpectNoErrors();
   ASSERT_EQ(messages.Messages.size(), 3);
   EXPECT_EQ(messages.Messages[0], AusgabeAnamorphGone);

@@ -1,4 +1,4 @@
-#include "ui/AusOpt.h"
+#include "ui/OutputWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
 #include "scene/View.h"
@@ -9,6 +9,7 @@
 #include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
 #include "ui/SceneFileOwner.h"
+#include "ui/OwnedWindow.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PrintOutput.h"
 #include "ui/View3DWindow.h"
@@ -68,13 +69,6 @@ QToolButton* ZoomButton(QWidget* parent, const char* name, const QString& captio
 
 TAusgabe::TAusgabe(QWidget* owner, tView* view)
   : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)),
-    Speichern1(new QAction(QStringLiteral("Save     "), this)),
-    Kopieren(new QAction(QStringLiteral("Copy    "), this)),
-    Augenblick1(new QAction(QStringLiteral("Eye view"), this)),
-    Seite1(new QAction(QStringLiteral("Page set-up ..."), this)),
-    Drucken1(new QAction(QStringLiteral("Print ..."), this)),
-    PdfExport1(new QAction(QStringLiteral("Export PDF ..."), this)),
-    View3D1(new QAction(QStringLiteral("3-D view"), this)),
     Scroll(new QScrollArea(this)),
     Image(new QLabel),
     SizeLine(new QLabel(this)),
@@ -88,33 +82,34 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   setWindowTitle(QStringLiteral("Output "));
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
   menuBar()->setNativeMenuBar(false);
-  Speichern1->setObjectName(QStringLiteral("Speichern1"));
-  Kopieren->setObjectName(QStringLiteral("Kopieren"));
-  Augenblick1->setObjectName(QStringLiteral("Augenblick1"));
-  menuBar()->addAction(Speichern1);
-  menuBar()->addAction(Kopieren);
-  menuBar()->addAction(Augenblick1);
-  View3D1->setObjectName(QStringLiteral("View3D1"));
-  menuBar()->addAction(View3D1);
-  connect(View3D1, &QAction::triggered, this, [this] { Guarded([this] { View3D1Click(); }); });
-  connect(Speichern1, &QAction::triggered, this, [this] { Guarded([this] { Speichern1Click(); }); });
-  connect(Kopieren, &QAction::triggered, this, [this] { Guarded([this] { KopierenClick(); }); });
-  connect(Augenblick1, &QAction::triggered, this, [this] { Guarded([this] { Augenblick1Click(); }); });
-  Seite1->setObjectName(QStringLiteral("Seite1"));
-  Drucken1->setObjectName(QStringLiteral("Drucken1"));
-  PdfExport1->setObjectName(QStringLiteral("PdfExport1"));
-  menuBar()->addAction(Seite1);
-  menuBar()->addAction(Drucken1);
-  menuBar()->addAction(PdfExport1);
-  connect(Seite1, &QAction::triggered, this, [this] { Guarded([this] { Seite1Click(); }); });
-  connect(Drucken1, &QAction::triggered, this, [this] { Guarded([this] { Drucken1Click(); }); });
-  connect(PdfExport1, &QAction::triggered, this, [this] { Guarded([this] { PdfExport1Click(); }); });
+  // The menu bar's commands, in their order.
+  const struct {
+    QAction* TAusgabe::*action;
+    const char* name;
+    QString caption;
+    void (TAusgabe::*handler)();
+  } commands[] = {
+    {&TAusgabe::Speichern1, "Speichern1", QStringLiteral("Save     "), &TAusgabe::Speichern1Click},
+    {&TAusgabe::Kopieren, "Kopieren", QStringLiteral("Copy    "), &TAusgabe::KopierenClick},
+    {&TAusgabe::EyeView1, "EyeView1", QStringLiteral("Eye view"), &TAusgabe::EyeView1Click},
+    {&TAusgabe::View3D1, "View3D1", QStringLiteral("3-D view"), &TAusgabe::View3D1Click},
+    {&TAusgabe::Seite1, "Seite1", QStringLiteral("Page set-up ..."), &TAusgabe::Seite1Click},
+    {&TAusgabe::Drucken1, "Drucken1", QStringLiteral("Print ..."), &TAusgabe::Drucken1Click},
+    {&TAusgabe::PdfExport1, "PdfExport1", QStringLiteral("Export PDF ..."), &TAusgabe::PdfExport1Click},
+  };
+  for (const auto& c : commands) {
+    QAction* action = this->*c.action = new QAction(c.caption, this);
+    action->setObjectName(QLatin1String(c.name));
+    menuBar()->addAction(action);
+    ConnectGuarded(action, &QAction::triggered, this, c.handler);
+  }
   AskPdfFile = [this](QString& name) {
     name = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
     return !name.isEmpty();
   };
 
   Image->setObjectName(QStringLiteral("Image"));
+  Scroll->setObjectName(QStringLiteral("Scroll"));
   Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Scroll->setFrameShape(QFrame::NoFrame);
   Scroll->setWidget(Image);
@@ -130,8 +125,8 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   statusBar()->addWidget(SizeLine, 1);
   statusBar()->addPermanentWidget(FitButton);
   statusBar()->addPermanentWidget(ActualButton);
-  connect(FitButton, &QToolButton::clicked, this, [this] { FitToWindow(); });
-  connect(ActualButton, &QToolButton::clicked, this, [this] { SetScale(1.0); });
+  ConnectGuarded(FitButton, &QToolButton::clicked, this, &TAusgabe::FitToWindow);
+  ConnectGuarded(ActualButton, &QToolButton::clicked, this, [this] { SetScale(1.0); });
   SetClientSize(kClientWidth, kClientHeight);
 
   // The anamorphosis may leave the scene while the print is shown: the eye view needs it.
@@ -259,9 +254,12 @@ void TAusgabe::Speichern1Click()
   picture_.SaveToFile(name);
 }
 
+TEyeViewWindow* TAusgabe::EyeViewWindow() const { return eyeView_; }
+TView3DWindow* TAusgabe::View3D() const { return view3d_; }
+
 void TAusgabe::KopierenClick() { GetServices().Clipboard->SetBitmap(picture_); }
 
-void TAusgabe::Augenblick1Click()
+void TAusgabe::EyeView1Click()
 {
   if (!anamorph_ || picture_.Empty()) {
     GetServices().Messages->ShowMessage(AusgabeAnamorphGone);
@@ -270,8 +268,8 @@ void TAusgabe::Augenblick1Click()
   // Only a calculation marks the set-up current, and every calculation frees this window.
   const QString note = anamorph_->Calculated ? QString() : kSceneChanged;
   EyeViewResult result = SimulateEyeView(*anamorph_, picture_, placement_);
-  auto* window = new TAugenblick(this, std::move(result), *anamorph_->Picture, note);
-  Augenblick = window;
+  auto* window = new TEyeViewWindow(this, std::move(result), *anamorph_->Picture, note);
+  eyeView_ = window;
   window->show();
 }
 
@@ -309,8 +307,8 @@ void TAusgabe::Drucken1Click()
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog preview(&printer, this);
   preview.setWindowTitle(QStringLiteral("Print preview"));
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-          [&](QPrinter* p) { Guarded([&] { PrintSheetOn(*p, sheet, setup); }); });
+  ConnectGuarded(&preview, &QPrintPreviewDialog::paintRequested, this,
+                 [&](QPrinter* p) { PrintSheetOn(*p, sheet, setup); });
   preview.exec();
 }
 
@@ -330,7 +328,6 @@ void TAusgabe::View3D1Click()
     GetServices().Messages->ShowMessage(QStringLiteral("This print belongs to no scene: there is no 3-D view of it."));
     return;
   }
-  delete View3D;
-  View3D = new TView3DWindow(this, view_, picture_.Empty() ? nullptr : &picture_, &placement_);
-  View3D->show();
+  ReplaceOwned(view3d_, this, view_, picture_.Empty() ? nullptr : &picture_, &placement_);
+  view3d_->show();
 }

@@ -20,7 +20,7 @@ class QPrinter;
 struct PrintSheet;
 class QScrollArea;
 class QToolButton;
-class TAugenblick;
+class TEyeViewWindow;
 class TView3DWindow;
 class tAnamorph;
 class tPainter;
@@ -48,7 +48,7 @@ public:
 
   void Speichern1Click();
   void KopierenClick();
-  void Augenblick1Click();
+  void EyeView1Click();
   // "Page set-up ...", "Print ..." (with the print preview) and "Export PDF ...":
   // the print at true size with its marks, laid out on pages.
   void Seite1Click();
@@ -67,20 +67,9 @@ public:
   tAnamorph* Anamorph() const { return anamorph_; }
   const PrintPlacement& Placement() const { return placement_; }
 
-  QAction* Speichern1;
-  QAction* Kopieren;
-  QAction* Augenblick1;
-  QAction* Seite1;
-  QAction* Drucken1;
-  QAction* PdfExport1;
-  QAction* View3D1;
-  QScrollArea* Scroll;
-  QLabel* Image;
-  QPointer<TAugenblick> Augenblick;  // the eye view window of the last "Eye view" (owned by this window)
-  QPointer<TView3DWindow> View3D;    // the window of the last "3-D view" (owned by this window)
-  QLabel* SizeLine;       // the print's size in words, below the print
-  QToolButton* FitButton;  // shows the whole print in the window (the default)
-  QToolButton* ActualButton;  // one print pixel to one screen pixel
+  // The windows of the last "Eye view" and "3-D view" (children of this window); null when closed.
+  TEyeViewWindow* EyeViewWindow() const;
+  TView3DWindow* View3D() const;
 
   // How the print is shown: fitted to the window, or at a scale (1 = one pixel a pixel).
   bool Fitted() const { return fitted_; }
@@ -93,6 +82,21 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  QAction* Speichern1;
+  QAction* Kopieren;
+  QAction* EyeView1;
+  QAction* Seite1;
+  QAction* Drucken1;
+  QAction* PdfExport1;
+  QAction* View3D1;
+  QScrollArea* Scroll;
+  QLabel* Image;
+  QLabel* SizeLine;           // the print's size in words, below the print
+  QToolButton* FitButton;     // shows the whole print in the window (the default)
+  QToolButton* ActualButton;  // one print pixel to one screen pixel
+  QPointer<TEyeViewWindow> eyeView_;
+  QPointer<TView3DWindow> view3d_;
+
   void SetClientSize(int width, int height);
   void ShowScaled();
   bool fitted_ = true;

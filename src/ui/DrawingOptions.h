@@ -3,16 +3,16 @@
 // of one anamorphosis. "Calculat" makes a fresh one each time.
 
 #include "scene/View.h"
+#include "platform/Properties.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class TAusgabe;
 class tAnamorph;
 class tPainter;
@@ -31,18 +31,16 @@ public:
   // Esc works like Cancel.
   void reject() override;
 
-  QComboBox* PainterKind;
-  QLabel* Res;
-  QLineEdit* ResVal;
-  QLabel* DPI;
-  QPushButton* OK;
-  QPushButton* Abbrechen;
-
   tAnamorph* Anamorph = nullptr;      // not owned; dropped when it leaves the scene
   std::unique_ptr<tPainter> Painter;  // the painter of the OK being carried out
   QPointer<TAusgabe> Ausgabe;         // the output window of the last OK (owned by this window)
 
+  // The window's controls, from one table as the properties windows' (tests find them by name).
+  static std::vector<ControlSpec> Controls();
+
 private:
+  QComboBox* PainterKind;
+  QLineEdit* ResVal;
   tView* view_;
   tView::RemovalSubscription listener_;
 };

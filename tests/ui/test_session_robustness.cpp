@@ -3,7 +3,7 @@
 
 #include "painters/Painter.h"
 #include "painters/PrintSize.h"
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
 #include "ui_support.h"
 
 #include <QComboBox>
@@ -62,25 +62,25 @@ TEST_F(RobustUi, LargePrintsAreAskedAboutAndHugeOnesRefused)
   ASSERT_GT(at72.Pixels(), 0);
   const auto dpiFor = [&](double pixels) { return 72 * std::sqrt(pixels / at72.Pixels()); };
 
-  options->PainterKind->setCurrentIndex(1);
-  options->ResVal->setText(QString::number(dpiFor(200e6), 'f', 1));
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(options, "ResVal")->setText(QString::number(dpiFor(200e6), 'f', 1));
   messages.ConfirmAnswer = false;
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   ASSERT_EQ(messages.Questions.size(), 1);
   EXPECT_TRUE(messages.Questions[0].contains(QStringLiteral("megapixels"))) << messages.Questions[0].toStdString();
   EXPECT_TRUE(messages.Errors.isEmpty());
   EXPECT_TRUE(options->Ausgabe.isNull()) << "painted although the user said no";
   EXPECT_TRUE(options->isVisible());
 
-  options->ResVal->setText(QString::number(dpiFor(2000e6), 'f', 1));
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QLineEdit>(options, "ResVal")->setText(QString::number(dpiFor(2000e6), 'f', 1));
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   EXPECT_EQ(messages.Questions.size(), 1);
   ASSERT_EQ(messages.Errors.size(), 1);
   EXPECT_TRUE(messages.Errors[0].contains(QStringLiteral("megapixels"))) << messages.Errors[0].toStdString();
   EXPECT_TRUE(options->Ausgabe.isNull());
 
-  options->ResVal->setText(QStringLiteral("72"));
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("72"));
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   EXPECT_EQ(messages.Questions.size(), 1) << "a small print is painted without a question";
   EXPECT_FALSE(options->Ausgabe.isNull());
 }

@@ -2,9 +2,10 @@
 
 #include "app/Render.h"
 #include "app/pdf_support.h"
-#include "ui/AusOpt.h"
+#include "ui/OutputWindow.h"
+#include "app/pdf_support.h"
+#include "ui/DrawingOptions.h"
 #include "ui/PageSetupDialog.h"
-#include "ui/PainterOpt.h"
 #include "ui_support.h"
 
 #include <QCheckBox>
@@ -29,9 +30,9 @@ protected:
     Trigger("Zeichnen1");
     TZeichnenOpt* options = Main().ZeichnenOpt();
     ASSERT_NE(options, nullptr);
-    options->PainterKind->setCurrentIndex(0);
-    options->ResVal->setText(QStringLiteral("100"));
-    QTest::mouseClick(options->OK, Qt::LeftButton);
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(0);
+    Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("100"));
+    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     out = options->Ausgabe;
     ASSERT_NE(out, nullptr);
@@ -57,11 +58,11 @@ protected:
 
 TEST_F(PagesUi, TheOutputWindowOffersPagesBesideItsOwnItems)
 {
-  EXPECT_EQ(out->Seite1->text(), "Page set-up ...");
-  EXPECT_EQ(out->Drucken1->text(), "Print ...");
-  EXPECT_EQ(out->PdfExport1->text(), "Export PDF ...");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{out->Speichern1, out->Kopieren, out->Augenblick1, out->View3D1, out->Seite1,
-                                                        out->Drucken1, out->PdfExport1}));
+  EXPECT_EQ(Child<QAction>(out, "Seite1")->text(), "Page set-up ...");
+  EXPECT_EQ(Child<QAction>(out, "Drucken1")->text(), "Print ...");
+  EXPECT_EQ(Child<QAction>(out, "PdfExport1")->text(), "Export PDF ...");
+  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"), Child<QAction>(out, "EyeView1"), Child<QAction>(out, "View3D1"), Child<QAction>(out, "Seite1"),
+                                                        Child<QAction>(out, "Drucken1"), Child<QAction>(out, "PdfExport1")}));
 }
 
 // Printing goes through QPrinter with the same layout and painting as the PDF:
@@ -95,26 +96,26 @@ TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
   {
     TPageSetup dialog;
     EXPECT_EQ(dialog.windowTitle(), "Page set-up");
-    EXPECT_EQ(dialog.Paper->currentData().toString(), "A4");
-    EXPECT_DOUBLE_EQ(dialog.Margin->value(), 10);
-    EXPECT_TRUE(dialog.Tile->isChecked());
-    EXPECT_TRUE(dialog.MarkFootprint->isChecked() && dialog.MarkEye->isChecked() && dialog.MarkCaption->isChecked());
-    EXPECT_FALSE(dialog.PaperWidth->isEnabled());
-    dialog.Paper->setCurrentIndex(dialog.Paper->findData(QStringLiteral("Custom")));
-    EXPECT_TRUE(dialog.PaperWidth->isEnabled());
-    dialog.PaperWidth->setValue(100);
-    dialog.PaperHeight->setValue(100);
-    dialog.Margin->setValue(8);
-    dialog.MarkCaption->setChecked(false);
+    EXPECT_EQ(Child<QComboBox>(dialog, "Paper")->currentData().toString(), "A4");
+    EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(dialog, "Margin")->value(), 10);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "Tile")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "MarkFootprint")->isChecked() && Child<QCheckBox>(dialog, "MarkEye")->isChecked() && Child<QCheckBox>(dialog, "MarkCaption")->isChecked());
+    EXPECT_FALSE(Child<QDoubleSpinBox>(dialog, "PaperWidth")->isEnabled());
+    Child<QComboBox>(dialog, "Paper")->setCurrentIndex(Child<QComboBox>(dialog, "Paper")->findData(QStringLiteral("Custom")));
+    EXPECT_TRUE(Child<QDoubleSpinBox>(dialog, "PaperWidth")->isEnabled());
+    Child<QDoubleSpinBox>(dialog, "PaperWidth")->setValue(100);
+    Child<QDoubleSpinBox>(dialog, "PaperHeight")->setValue(100);
+    Child<QDoubleSpinBox>(dialog, "Margin")->setValue(8);
+    Child<QCheckBox>(dialog, "MarkCaption")->setChecked(false);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
   // A new run of the dialog (and of the program) starts from the kept choices.
   TPageSetup again;
-  EXPECT_EQ(again.Paper->currentData().toString(), "Custom");
-  EXPECT_DOUBLE_EQ(again.PaperWidth->value(), 100);
-  EXPECT_DOUBLE_EQ(again.Margin->value(), 8);
-  EXPECT_FALSE(again.MarkCaption->isChecked());
+  EXPECT_EQ(Child<QComboBox>(again, "Paper")->currentData().toString(), "Custom");
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(again, "PaperWidth")->value(), 100);
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(again, "Margin")->value(), 8);
+  EXPECT_FALSE(Child<QCheckBox>(again, "MarkCaption")->isChecked());
   const PageSetup kept = LoadPageSetup();
   EXPECT_EQ(PaperText(kept), "100x100mm");
 
@@ -127,7 +128,7 @@ TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
     name = exported;
     return true;
   };
-  out->PdfExport1->trigger();
+  Child<QAction>(out, "PdfExport1")->trigger();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   EXPECT_EQ(pdf::PageCount(exported), int(layout.Pages.size()));
   for (const QSizeF& s : pdf::PageSizesMm(exported)) {
@@ -140,8 +141,8 @@ TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
 TEST_F(PagesUi, ABadChoiceIsShownAndTheDialogStaysOpen)
 {
   TPageSetup dialog;
-  dialog.Paper->setCurrentIndex(dialog.Paper->findData(QStringLiteral("A5")));
-  dialog.Margin->setValue(80);
+  Child<QComboBox>(dialog, "Paper")->setCurrentIndex(Child<QComboBox>(dialog, "Paper")->findData(QStringLiteral("A5")));
+  Child<QDoubleSpinBox>(dialog, "Margin")->setValue(80);
   dialog.show();
   dialog.accept();
   EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -162,7 +163,7 @@ TEST_F(PagesUi, AChangedSetUpLeavesTheMirrorUnmarked)
   EXPECT_TRUE(sheet.Notes.join(' ').contains(QStringLiteral("changed"))) << sheet.Notes.join(' ').toStdString();
   // A cancelled export writes nothing.
   out->AskPdfFile = [](QString&) { return false; };
-  out->PdfExport1->trigger();
+  Child<QAction>(out, "PdfExport1")->trigger();
   EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList{});
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/EyeView.h"
 #include "app/Render.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
+#include "ui/DrawingOptions.h"
 #include "ui/EyeViewWindow.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui_support.h"
 
 #include <QClipboard>
@@ -28,9 +30,9 @@ protected:
   {
     Trigger("Zeichnen1");
     TZeichnenOpt* options = Main().ZeichnenOpt();
-    options->PainterKind->setCurrentIndex(1);
-    options->ResVal->setText(QString::fromLatin1(dpi));
-    QTest::mouseClick(options->OK, Qt::LeftButton);
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+    Child<QLineEdit>(options, "ResVal")->setText(QString::fromLatin1(dpi));
+    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     return options->Ausgabe;
   }
   TAusgabe* PrintExample()
@@ -41,9 +43,9 @@ protected:
   tAnamorph* Anamorph() { return static_cast<tAnamorph*>(View().Anamorph); }
   void ExpectNoErrors() { EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString(); }
   // The three images as shown, in their order.
-  static QList<QImage> Shown(const TAugenblick& w)
+  static QList<QImage> Shown(const TEyeViewWindow& w)
   {
-    return {w.Seen->pixmap().toImage(), w.Original->pixmap().toImage(), w.Difference->pixmap().toImage()};
+    return {Child<QLabel>(w, "Seen")->pixmap().toImage(), Child<QLabel>(w, "Original")->pixmap().toImage(), Child<QLabel>(w, "Difference")->pixmap().toImage()};
   }
 };
 
@@ -62,10 +64,10 @@ TEST_F(EyeViewTest, ShowsTheSimulationOfThePrintBesideThePicture)
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
   messages.Messages.clear();
-  out->Augenblick1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
   EXPECT_TRUE(messages.Messages.isEmpty());
-  TAugenblick* w = out->Augenblick;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Eye view");
@@ -87,15 +89,15 @@ TEST_F(EyeViewTest, ShowsTheSimulationOfThePrintBesideThePicture)
   EXPECT_EQ(shown[0], expected.View.Image().convertToFormat(shown[0].format()));
   EXPECT_EQ(shown[1], a.Picture->Image().convertToFormat(shown[1].format()));
   EXPECT_EQ(shown[2], expected.Difference.Image().convertToFormat(shown[2].format()));
-  for (const QString& caption : {AugenblickSeenCaption, AugenblickPictureCaption, AugenblickDifferenceCaption})
+  for (const QString& caption : {EyeViewSeenCaption, EyeViewPictureCaption, EyeViewDifferenceCaption})
     EXPECT_TRUE(HasLabel(*w, caption)) << caption.toStdString();
-  EXPECT_TRUE(w->Figures->text().contains(EyeViewFigures(expected))) << w->Figures->text().toStdString();
-  EXPECT_TRUE(w->Figures->text().contains(AugenblickLegend));
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewFigures(expected))) << Child<QLabel>(w, "Figures")->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewLegend));
 
   // Each command opens a window of its own.
-  out->Augenblick1->trigger();
-  EXPECT_NE(out->Augenblick, w);
-  EXPECT_EQ(out->findChildren<TAugenblick*>().size(), 2);
+  Child<QAction>(out, "EyeView1")->trigger();
+  EXPECT_NE(out->EyeViewWindow(), w);
+  EXPECT_EQ(out->findChildren<TEyeViewWindow*>().size(), 2);
 }
 
 TEST_F(EyeViewTest, SmallPicturesAreEnlargedPixelForPixel)
@@ -104,15 +106,15 @@ TEST_F(EyeViewTest, SmallPicturesAreEnlargedPixelForPixel)
     int width, height, scale;
   } sizes[] = {{1, 1, 16}, {16, 12, 16}, {100, 40, 2}, {240, 180, 1}, {1000, 3, 1}};
   for (const auto& s : sizes)
-    EXPECT_EQ(TAugenblick::ScaleFor(s.width, s.height), s.scale) << s.width << " x " << s.height;
+    EXPECT_EQ(TEyeViewWindow::ScaleFor(s.width, s.height), s.scale) << s.width << " x " << s.height;
 
   Scene scene = AddScene();
   ASSERT_NE(MakeAnamorphosis(scene, 16, 12), nullptr);
   TAusgabe* out = Print("150");
   ASSERT_NE(out, nullptr);
-  out->Augenblick1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
-  TAugenblick* w = out->Augenblick;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->Scale(), 16);
   const TBitmap* sources[] = {&w->Result().View, &w->Picture(), &w->Result().Difference};
@@ -151,14 +153,14 @@ TEST_F(EyeViewTest, AnAnamorphosisThatLeftTheSceneHasNoEyeView)
     ASSERT_FALSE(out.isNull()) << "the output window stays until the next \"Calculat\"";
     EXPECT_EQ(out->Anamorph(), nullptr);
     messages.Messages.clear();
-    out->Augenblick1->trigger();
+    Child<QAction>(out, "EyeView1")->trigger();
     EXPECT_EQ(messages.Messages, QStringList{AusgabeAnamorphGone});
-    EXPECT_TRUE(out->Augenblick.isNull());
+    EXPECT_EQ(out->EyeViewWindow(), nullptr);
     ExpectNoErrors();
     // Save and Copy still have the print.
     const QString saved = dir.filePath("print.bmp");
     dialogs.Save.push_back(saved);
-    out->Speichern1->trigger();
+    Child<QAction>(out, "Speichern1")->trigger();
     TBitmap reloaded;
     reloaded.LoadFromFile(saved);
     EXPECT_EQ(reloaded.Image(), out->Picture().Image());
@@ -169,8 +171,8 @@ TEST_F(EyeViewTest, TheEyeViewWindowOutlivesItsAnamorphosis)
 {
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
-  out->Augenblick1->trigger();
-  QPointer<TAugenblick> w = out->Augenblick;
+  Child<QAction>(out, "EyeView1")->trigger();
+  QPointer<TEyeViewWindow> w = out->EyeViewWindow();
   ASSERT_FALSE(w.isNull());
   const QImage before = w->grab().toImage();
   Trigger("Anamorphose2");
@@ -187,19 +189,19 @@ TEST_F(EyeViewTest, AChangedSetUpIsNamedAboveTheFigures)
 {
   TAusgabe* out = PrintExample();
   ASSERT_NE(out, nullptr);
-  out->Augenblick1->trigger();
-  ASSERT_FALSE(out->Augenblick.isNull());
-  EXPECT_TRUE(out->Augenblick->Figures->text().startsWith(EyeViewFigures(out->Augenblick->Result())));
+  Child<QAction>(out, "EyeView1")->trigger();
+  ASSERT_NE(out->EyeViewWindow(), nullptr);
+  EXPECT_TRUE(Child<QLabel>(out->EyeViewWindow(), "Figures")->text().startsWith(EyeViewFigures(out->EyeViewWindow()->Result())));
 
   // A new picture after the print: the print is now seen against it.
   QGuiApplication::clipboard()->setImage(QuarterPicture(48, 36).Image());
   Trigger("NeuesBildeinfgen1");
   ASSERT_FALSE(Anamorph()->Calculated);
-  out->Augenblick1->trigger();
+  Child<QAction>(out, "EyeView1")->trigger();
   ExpectNoErrors();
-  TAugenblick* w = out->Augenblick;
+  TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->Figures->text().contains("changed")) << w->Figures->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains("changed")) << Child<QLabel>(w, "Figures")->text().toStdString();
   EXPECT_EQ(w->Picture().Image().size(), QSize(48, 36));
-  EXPECT_EQ(w->Seen->pixmap().size(), QSize(48, 36) * w->Scale());
+  EXPECT_EQ(Child<QLabel>(w, "Seen")->pixmap().size(), QSize(48, 36) * w->Scale());
 }

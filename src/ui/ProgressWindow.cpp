@@ -1,4 +1,4 @@
-#include "ui/DoneOpt.h"
+#include "ui/ProgressWindow.h"
 
 #include "ui/Forms.h"
 

@@ -1,10 +1,11 @@
-#include "ui/AnaOpt.h"
+#include "ui/SetupDialog.h"
 
 #include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
 #include "objects/camera.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
+#include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 #include "ui/QtServices.h"
@@ -39,24 +40,6 @@ constexpr int kPictureRow = 56;
 
 void Message(const QString& text) { GetServices().Messages->ShowMessage(text); }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setGeometry(place);
-  b->setAutoDefault(false);
-  return b;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, QPoint place)
-{
-  auto* l = new QLabel(caption, parent);
-  l->setObjectName(QLatin1String(name));
-  l->adjustSize();
-  l->move(place);
-  return l;
-}
-
 }  // namespace
 
 QString AnaOptKindName(int kind)
@@ -72,6 +55,29 @@ QString AnaOptKindName(int kind)
   }
 }
 
+std::vector<ControlSpec> TAnaOpt::Controls()
+{
+  using enum ControlKind;
+  // The index 1.33 written with the user's decimal separator, so OK reads it in every locale.
+  return {
+    {"Kamera", Button, "Camera", 16, 16, 75, 25},
+    {"Spiegel", Button, "Mirror ", 16, 48, 75, 25},
+    {"Papier", Button, "Paper ", 16, 80, 75, 25},
+    {"Label1", Label, kNothing, 99, 24},
+    {"Label2", Label, kNothing, 99, 56},
+    {"Label3", Label, kNothing, 99, 88},
+    {"InsPic", Button, "InsertPicture", 56, 120, 129, 25},
+    {"LoadPic", Button, "LoadPicture...", 56, 152, 129, 25},
+    {"AnaTyp", ComboBox, "AnaTyp", 48, 192, 145, 21, {"Refraction", "Reflexion", ""}},
+    {"Label4", Label, "Refract. Index", 16, 232},
+    {"IoRVal", Edit, "1" + QString(DecimalSeparator()) + "33", 104, 232, 121, 21},
+    {"Button1", Button, "OK", 32, 272, 75, 25, {}, true},
+    {"Button2", Button, "Cancel   ", 144, 272, 75, 25},
+    {"PicThumb", Label, "", 16, 308, kThumb.width(), kThumb.height()},
+    {"PicLabel", Label, "No picture chosen", 72, 316, 170, 21},
+  };
+}
+
 TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameKind::SizeableToolWindow)), View(View)
 {
   setObjectName(QStringLiteral("AnaOpt"));
@@ -80,44 +86,27 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   move(685, 122);
   resize(ClientFromOuter(QSize(257, 334 + kPictureRow), FrameKind::SizeableToolWindow));
 
-  Kamera = Button(this, "Kamera", QStringLiteral("Camera"), {16, 16, 75, 25});
-  Spiegel = Button(this, "Spiegel", QStringLiteral("Mirror "), {16, 48, 75, 25});
-  Papier = Button(this, "Papier", QStringLiteral("Paper "), {16, 80, 75, 25});
-  Label1 = Label(this, "Label1", kNothing, {99, 24});
-  Label2 = Label(this, "Label2", kNothing, {99, 56});
-  Label3 = Label(this, "Label3", kNothing, {99, 88});
-  InsPic = Button(this, "InsPic", QStringLiteral("InsertPicture"), {56, 120, 129, 25});
-  LoadPic = Button(this, "LoadPic", QStringLiteral("LoadPicture..."), {56, 152, 129, 25});
+  MakeControls(Controls(), this);
+  Kamera = FindControl<QPushButton>(*this, "Kamera");
+  Spiegel = FindControl<QPushButton>(*this, "Spiegel");
+  Papier = FindControl<QPushButton>(*this, "Papier");
+  Label1 = FindControl<QLabel>(*this, "Label1");
+  Label2 = FindControl<QLabel>(*this, "Label2");
+  Label3 = FindControl<QLabel>(*this, "Label3");
+  InsPic = FindControl<QPushButton>(*this, "InsPic");
+  LoadPic = FindControl<QPushButton>(*this, "LoadPic");
+  AnaTyp = FindControl<QComboBox>(*this, "AnaTyp");
+  Label4 = FindControl<QLabel>(*this, "Label4");
+  IoRVal = FindControl<QLineEdit>(*this, "IoRVal");
+  Button1 = FindControl<QPushButton>(*this, "Button1");
+  Button2 = FindControl<QPushButton>(*this, "Button2");
+  PicThumb = FindControl<QLabel>(*this, "PicThumb");
+  PicLabel = FindControl<QLabel>(*this, "PicLabel");
 
-  AnaTyp = new QComboBox(this);
-  AnaTyp->setObjectName(QStringLiteral("AnaTyp"));
-  AnaTyp->setEditable(true);
-  AnaTyp->setInsertPolicy(QComboBox::NoInsert);
-  AnaTyp->addItems({QStringLiteral("Refraction"), QStringLiteral("Reflexion"), QString()});
-  AnaTyp->setCurrentIndex(-1);
-  AnaTyp->setEditText(QStringLiteral("AnaTyp"));
-  AnaTyp->setGeometry(48, 192, 145, 21);
-
-  Label4 = Label(this, "Label4", QStringLiteral("Refract. Index"), {16, 232});
   Label4->setEnabled(false);
-  // The index 1.33 written with the user's decimal separator, so OK reads it in every locale.
-  IoRVal = new QLineEdit(QStringLiteral("1") + DecimalSeparator() + QStringLiteral("33"), this);
-  IoRVal->setObjectName(QStringLiteral("IoRVal"));
-  IoRVal->setGeometry(104, 232, 121, 21);
   IoRVal->setEnabled(false);
-
-  Button1 = Button(this, "Button1", QStringLiteral("OK"), {32, 272, 75, 25});
-  Button1->setDefault(true);
-  Button1->setAutoDefault(true);
-  Button2 = Button(this, "Button2", QStringLiteral("Cancel   "), {144, 272, 75, 25});
-  PicThumb = new QLabel(this);
-  PicThumb->setObjectName(QStringLiteral("PicThumb"));
-  PicThumb->setGeometry(16, 308, kThumb.width(), kThumb.height());
   PicThumb->setAlignment(Qt::AlignCenter);
   PicThumb->setToolTip(QStringLiteral("The chosen picture"));
-  PicLabel = new QLabel(QStringLiteral("No picture chosen"), this);
-  PicLabel->setObjectName(QStringLiteral("PicLabel"));
-  PicLabel->setGeometry(72, 316, 170, 21);
   PicLabel->setToolTip(QStringLiteral("The chosen picture"));
 
   // Tab order 0 to 8.
@@ -125,17 +114,15 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(order[i], order[i + 1]);
 
-  const auto guarded = [this](void (TAnaOpt::*handler)()) {
-    return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-  };
-  connect(Kamera, &QPushButton::clicked, this, guarded(&TAnaOpt::KameraClick));
-  connect(Spiegel, &QPushButton::clicked, this, guarded(&TAnaOpt::SpiegelClick));
-  connect(Papier, &QPushButton::clicked, this, guarded(&TAnaOpt::PapierClick));
-  connect(InsPic, &QPushButton::clicked, this, guarded(&TAnaOpt::InsPicClick));
-  connect(LoadPic, &QPushButton::clicked, this, guarded(&TAnaOpt::LoadPicClick));
-  connect(AnaTyp, &QComboBox::currentTextChanged, this, guarded(&TAnaOpt::AnaTypChange));
-  connect(Button1, &QPushButton::clicked, this, guarded(&TAnaOpt::Button1Click));
-  connect(Button2, &QPushButton::clicked, this, guarded(&TAnaOpt::Button2Click));
+  ConnectGuarded(Kamera, &QPushButton::clicked, this, &TAnaOpt::KameraClick);
+  ConnectGuarded(Spiegel, &QPushButton::clicked, this, &TAnaOpt::SpiegelClick);
+  ConnectGuarded(Papier, &QPushButton::clicked, this, &TAnaOpt::PapierClick);
+  ConnectGuarded(InsPic, &QPushButton::clicked, this, &TAnaOpt::InsPicClick);
+  ConnectGuarded(LoadPic, &QPushButton::clicked, this, &TAnaOpt::LoadPicClick);
+  ConnectGuarded(AnaTyp, &QComboBox::currentTextChanged, this, &TAnaOpt::AnaTypChange);
+  ConnectGuarded(Button1, &QPushButton::clicked, this, &TAnaOpt::Button1Click);
+  ConnectGuarded(Button1, &QPushButton::clicked, this, &TAnaOpt::OKPressed);
+  ConnectGuarded(Button2, &QPushButton::clicked, this, &TAnaOpt::Button2Click);
 
   // A chosen object that leaves the scene is dropped, so OK never uses it.
   listener_ = View->SubscribeRemoval([this](tRayObject* removed) { Forget(removed); });

@@ -1,18 +1,19 @@
-#include "ui/PainterOpt.h"
+#include "ui/DrawingOptions.h"
 
 #include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 #include "painters/PrintSize.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "app/Render.h"
-#include "ui/AusOpt.h"
+#include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
+#include "ui/OutputWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -28,45 +29,33 @@ constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
 }  // namespace
 
+std::vector<ControlSpec> TZeichnenOpt::Controls()
+{
+  using enum ControlKind;
+  return {
+    {"PainterKind", ComboBox, "Drawing-Algorithm  ", 8, 8, 161, 21, PainterCaptions()},
+    {"Res", Label, "Resolution:", 8, 44},
+    {"ResVal", Edit, "72", 80, 40, 57, 21},
+    {"DPI", Label, "DPI", 144, 44},
+    {"OK", Button, "OK", 184, 8, 75, 25, {}, true},
+    {"Abbrechen", Button, "Cancel   ", 184, 48, 75, 25},
+  };
+}
+
 TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
-  : QDialog(owner, FrameFlags(FrameKind::ToolWindow)),
-    PainterKind(new QComboBox(this)),
-    Res(new QLabel(QStringLiteral("Resolution:"), this)),
-    ResVal(new QLineEdit(QStringLiteral("72"), this)),
-    DPI(new QLabel(QStringLiteral("DPI"), this)),
-    OK(new QPushButton(QStringLiteral("OK"), this)),
-    Abbrechen(new QPushButton(QStringLiteral("Cancel   "), this)),
-    view_(View)
+  : QDialog(owner, FrameFlags(FrameKind::ToolWindow)), view_(View)
 {
   setObjectName(QStringLiteral("ZeichnenOpt"));
   setWindowTitle(QStringLiteral("DrawOpt    "));
   setModal(false);
   setFixedSize(kClientWidth, kClientHeight);
 
-  PainterKind->setObjectName(QStringLiteral("PainterKind"));
-  PainterKind->setEditable(true);
-  PainterKind->setInsertPolicy(QComboBox::NoInsert);
-  PainterKind->addItems(PainterCaptions());
-  PainterKind->setCurrentIndex(-1);
-  PainterKind->setEditText(QStringLiteral("Drawing-Algorithm  "));
-  PainterKind->setGeometry(8, 8, 161, 21);
-  Res->setObjectName(QStringLiteral("Res"));
-  Res->adjustSize();
-  Res->move(8, 44);
-  ResVal->setObjectName(QStringLiteral("ResVal"));
-  ResVal->setGeometry(80, 40, 57, 21);
-  DPI->setObjectName(QStringLiteral("DPI"));
-  DPI->adjustSize();
-  DPI->move(144, 44);
-  OK->setObjectName(QStringLiteral("OK"));
-  OK->setGeometry(184, 8, 75, 25);
-  OK->setDefault(true);
-  Abbrechen->setObjectName(QStringLiteral("Abbrechen"));
-  Abbrechen->setGeometry(184, 48, 75, 25);
-  Abbrechen->setAutoDefault(false);
-
-  connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
-  connect(Abbrechen, &QPushButton::clicked, this, [this] { Guarded([this] { AbbrechenClick(); }); });
+  MakeControls(Controls(), this);
+  PainterKind = FindControl<QComboBox>(*this, "PainterKind");
+  ResVal = FindControl<QLineEdit>(*this, "ResVal");
+  ConnectGuarded(FindControl<QPushButton>(*this, "OK"), &QPushButton::clicked, this, &TZeichnenOpt::OKClick);
+  ConnectGuarded(FindControl<QPushButton>(*this, "Abbrechen"), &QPushButton::clicked, this,
+                 &TZeichnenOpt::AbbrechenClick);
 
   // The anamorphosis may be deleted while the window is open: OK must not paint it then.
   listener_ = view_->SubscribeRemoval([this](tRayObject* removed) {

@@ -18,5 +18,6 @@ public:
   void SetMax(int max) override;
   void SetPosition(int position) override;
 
+private:
   QProgressBar* ProgressBar1;
 };

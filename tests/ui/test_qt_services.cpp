@@ -1,17 +1,22 @@
 // The Qt services, the error guard and the progress window.
 
 #include "platform/Errors.h"
-#include "ui/AnaOpt.h"
-#include "ui/AusOpt.h"
-#include "ui/DoneOpt.h"
+#include "ui/SetupDialog.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtServices.h"
+#include "ui/SetupDialog.h"
 #include "ui_support.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 
 TEST(QtFileFilter, TurnsFormFiltersIntoQtFilters)
 {
@@ -60,6 +65,90 @@ TEST(ErrorGuard, ShowsTheMessageAndGoesOn)
   ResetServices();
 }
 
+namespace {
+// A receiver whose handlers record what reached them and fail on a negative value.
+struct GuardedReceiver : QObject {
+  QList<int> Taken;
+  void Take(int v)
+  {
+    Taken << v;
+    if (v < 0)
+      throw EUserError(QStringLiteral("refused %1").arg(v));
+  }
+  void Poke() { Taken << 0; }
+};
+}  // namespace
+
+TEST(ConnectGuarded, AnErrorInAHandlerReachesTheErrorBoxAndNotTheEventLoop)
+{
+  RecordingMessages messages;
+  InstallServices({&messages, nullptr, nullptr, nullptr});
+  const struct {
+    const char* name;
+    std::function<void(QSlider&, GuardedReceiver&)> connect;
+    int value;
+    QList<int> taken;
+    QStringList errors;
+  } cases[] = {
+    {"member taking the signal's value",
+     [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Take); },
+     5, {5}, {}},
+    {"member refusing the value",
+     [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Take); },
+     -3, {-3}, {"refused -3"}},
+    {"member taking nothing",
+     [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Poke); },
+     -3, {0}, {}},
+    {"function object taking the value",
+     [](QSlider& s, GuardedReceiver& r) {
+       ConnectGuarded(&s, &QSlider::valueChanged, &r, [&r](int v) { r.Take(v * 2); });
+     },
+     -4, {-8}, {"refused -8"}},
+    {"function object taking nothing, any error",
+     [](QSlider& s, GuardedReceiver& r) {
+       ConnectGuarded(&s, &QSlider::valueChanged, &r, [] { throw std::runtime_error("disk full"); });
+     },
+     1, {}, {"disk full"}},
+  };
+  for (const auto& c : cases) {
+    messages.Errors.clear();
+    QSlider slider;
+    slider.setRange(-10, 10);
+    GuardedReceiver receiver;
+    c.connect(slider, receiver);
+    // A later handler of the same signal still runs: the error stopped only its own.
+    bool later = false;
+    QObject::connect(&slider, &QSlider::valueChanged, &receiver, [&later] { later = true; });
+    EXPECT_NO_THROW(slider.setValue(c.value)) << c.name;
+    EXPECT_EQ(receiver.Taken, c.taken) << c.name;
+    EXPECT_EQ(messages.Errors, c.errors) << c.name;
+    EXPECT_TRUE(later) << c.name;
+  }
+  ResetServices();
+}
+
+TEST(ConnectGuarded, ARefusedClickLeavesTheButtonWorkingAndEndsWithItsReceiver)
+{
+  RecordingMessages messages;
+  InstallServices({&messages, nullptr, nullptr, nullptr});
+  QPushButton button;
+  int clicks = 0;
+  {
+    GuardedReceiver receiver;
+    ConnectGuarded(&button, &QPushButton::clicked, &receiver, [&clicks] {
+      if (++clicks == 1)
+        throw EConvertError("'x' is not a valid floating point value");
+    });
+    button.click();
+    button.click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(messages.Errors, QStringList{"'x' is not a valid floating point value"});
+  }
+  button.click();  // the receiver is gone: its handler must not run on a dead object
+  EXPECT_EQ(clicks, 2);
+  ResetServices();
+}
+
 TEST(QtClipboardService, CarriesBitmapsBothWays)
 {
   TQtClipboard clipboard;
@@ -83,16 +172,16 @@ TEST(ProgressWindow, ShowsTheBarItsUsersSet)
   EXPECT_EQ(done.size(), QSize(290, 18));
   EXPECT_EQ(done.pos(), QPoint(269, 278));
   EXPECT_FALSE(done.windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(done.ProgressBar1->minimum(), 0);
-  EXPECT_EQ(done.ProgressBar1->maximum(), 100);
-  EXPECT_EQ(done.ProgressBar1->geometry(), QRect(0, 0, 290, 18));
+  EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->minimum(), 0);
+  EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->maximum(), 100);
+  EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->geometry(), QRect(0, 0, 290, 18));
   InstallServices({nullptr, nullptr, nullptr, &done});
   {
     ProgressScope scope(1);
     EXPECT_TRUE(done.isVisible());
-    EXPECT_EQ(done.ProgressBar1->maximum(), 1);
+    EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->maximum(), 1);
     scope.Position(1);
-    EXPECT_EQ(done.ProgressBar1->value(), 1);
+    EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->value(), 1);
   }
   EXPECT_FALSE(done.isVisible());
   // A loop stopped by an error hides the window too.

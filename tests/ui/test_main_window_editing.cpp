@@ -7,8 +7,8 @@
 #include "objects/cone.h"
 #include "objects/cylinder.h"
 #include "app/SceneFile.h"
-#include "ui/AusOpt.h"
-#include "ui/PainterOpt.h"
+#include "ui/OutputWindow.h"
+#include "ui/DrawingOptions.h"
 #include "ui/PropertiesForm.h"
 #include "ui/SceneHistory.h"
 #include "ui/ViewNavigation.h"
@@ -169,14 +169,14 @@ TEST_F(DeskTest, RefractiveIndexOfZeroOrLessIsRefusedInTheSetupDialog)
     SCOPED_TRACE(index);
     messages.Messages.clear();
     TAnaOpt& d = OpenSetup();
-    Choose(s.camera, d.Kamera);
-    Choose(s.sphere, d.Spiegel);
-    Choose(s.plane, d.Papier);
+    Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+    Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+    Choose(s.plane, Child<QPushButton>(d, "Papier"));
     dialogs.Open.push_back(WritePicture(QStringLiteral("p.bmp"), 8, 6));
-    QTest::mouseClick(d.LoadPic, Qt::LeftButton);
-    d.AnaTyp->setCurrentIndex(0);
-    d.IoRVal->setText(QString::fromLatin1(index));
-    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+    Child<QComboBox>(d, "AnaTyp")->setCurrentIndex(0);
+    Child<QLineEdit>(d, "IoRVal")->setText(QString::fromLatin1(index));
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
     ASSERT_EQ(messages.Messages.size(), 1);
     EXPECT_TRUE(messages.Messages.front().contains("refractive index")) << messages.Messages.front().toStdString();
     EXPECT_TRUE(messages.Messages.front().contains(QLatin1String(index)));
@@ -210,9 +210,9 @@ TEST_F(DeskTest, SavingThePrintFollowsTheExtension)
   MakeAnamorphosis(s);
   Trigger("Zeichnen1");
   TZeichnenOpt* options = Main().ZeichnenOpt();
-  options->PainterKind->setCurrentIndex(1);
-  options->ResVal->setText("20");
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(options, "ResVal")->setText("20");
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   ASSERT_NE(options->Ausgabe, nullptr);
   struct Case {
     const char* name;
@@ -227,7 +227,7 @@ TEST_F(DeskTest, SavingThePrintFollowsTheExtension)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs.Save.push_back(dir.filePath(QLatin1String(c.name)));
-    options->Ausgabe->Speichern1->trigger();
+    Child<QAction>(options->Ausgabe, "Speichern1")->trigger();
     QFile f(dir.filePath(QLatin1String(c.written)));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(4).startsWith(c.magic));
@@ -443,9 +443,9 @@ TEST_F(DeskTest, UndoRedoWalkOverAWholeSessionGivesEveryStepBack)
   Trigger("NeuesBildladen1");
   step("picture replaced");
   TAnaOpt& d = OpenSetup();
-  d.AnaTyp->setCurrentIndex(0);
-  d.IoRVal->setText("1.5");
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  Child<QComboBox>(d, "AnaTyp")->setCurrentIndex(0);
+  Child<QLineEdit>(d, "IoRVal")->setText("1.5");
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   step("anamorphosis set up again");
   Trigger("Kegel1");
   step("create cone");
@@ -578,7 +578,7 @@ TEST_F(DeskTest, DroppedFilesOpenScenesAndReplaceThePicture)
   ASSERT_NE(Main().AnaOpt(), nullptr);
   EXPECT_TRUE(Main().AnaOpt()->isVisible());
   EXPECT_EQ(Main().AnaOpt()->PicName, picture);
-  EXPECT_EQ(Main().AnaOpt()->PicLabel->text(), "dropped.bmp");
+  EXPECT_EQ(Child<QLabel>(Main().AnaOpt(), "PicLabel")->text(), "dropped.bmp");
 }
 
 TEST_F(DeskTest, ShortcutsReachTheirCommands)
@@ -614,30 +614,30 @@ TEST_F(DeskTest, SetupDialogShowsTheAnamorphosisAndOKReplacesIt)
 {
   const Scene s = AddScene();
   TAnaOpt& first = OpenSetup();
-  Choose(s.camera, first.Kamera);
-  Choose(s.sphere, first.Spiegel);
-  Choose(s.plane, first.Papier);
+  Choose(s.camera, Child<QPushButton>(first, "Kamera"));
+  Choose(s.sphere, Child<QPushButton>(first, "Spiegel"));
+  Choose(s.plane, Child<QPushButton>(first, "Papier"));
   const QString picture = WritePicture(QStringLiteral("p.bmp"), 16, 12);
   dialogs.Open.push_back(picture);
-  QTest::mouseClick(first.LoadPic, Qt::LeftButton);
-  first.AnaTyp->setCurrentIndex(0);
-  first.IoRVal->setText("1.52");
-  QTest::mouseClick(first.Button1, Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(first, "LoadPic"), Qt::LeftButton);
+  Child<QComboBox>(first, "AnaTyp")->setCurrentIndex(0);
+  Child<QLineEdit>(first, "IoRVal")->setText("1.52");
+  QTest::mouseClick(Child<QPushButton>(first, "Button1"), Qt::LeftButton);
   auto* old = static_cast<tAnamorph*>(View().Anamorph);
   ASSERT_NE(old, nullptr);
 
   TAnaOpt& d = OpenSetup();
-  EXPECT_EQ(d.Label1->text(), "Camera 0");
-  EXPECT_EQ(d.Label2->text(), "Sphere1");
-  EXPECT_EQ(d.Label3->text(), "Plane 2");
+  EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), "Camera 0");
+  EXPECT_EQ(Child<QLabel>(d, "Label2")->text(), "Sphere1");
+  EXPECT_EQ(Child<QLabel>(d, "Label3")->text(), "Plane 2");
   EXPECT_EQ(d.PicName, picture);
-  EXPECT_EQ(d.PicLabel->text(), "p.bmp");
-  EXPECT_FALSE(d.PicThumb->pixmap().isNull());
-  EXPECT_EQ(d.AnaTyp->currentIndex(), 0);
-  EXPECT_EQ(d.IoRVal->text(), "1.52");
-  EXPECT_TRUE(d.IoRVal->isEnabled());
-  d.IoRVal->setText("1.6");
-  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  EXPECT_EQ(Child<QLabel>(d, "PicLabel")->text(), "p.bmp");
+  EXPECT_FALSE(Child<QLabel>(d, "PicThumb")->pixmap().isNull());
+  EXPECT_EQ(Child<QComboBox>(d, "AnaTyp")->currentIndex(), 0);
+  EXPECT_EQ(Child<QLineEdit>(d, "IoRVal")->text(), "1.52");
+  EXPECT_TRUE(Child<QLineEdit>(d, "IoRVal")->isEnabled());
+  Child<QLineEdit>(d, "IoRVal")->setText("1.6");
+  QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   ExpectNoErrors();
   auto* replaced = static_cast<tAnamorph*>(View().Anamorph);
   ASSERT_NE(replaced, nullptr);
@@ -650,8 +650,8 @@ TEST_F(DeskTest, SetupDialogShowsTheAnamorphosisAndOKReplacesIt)
   Trigger("NeuesBildeinfgen1");
   QGuiApplication::clipboard()->setImage(QuarterPicture(6, 4).Image());
   TAnaOpt& again = OpenSetup();
-  EXPECT_FALSE(again.PicThumb->pixmap().isNull());
-  QTest::mouseClick(again.Button1, Qt::LeftButton);
+  EXPECT_FALSE(Child<QLabel>(again, "PicThumb")->pixmap().isNull());
+  QTest::mouseClick(Child<QPushButton>(again, "Button1"), Qt::LeftButton);
   ExpectNoErrors();
   EXPECT_EQ(static_cast<tAnamorph*>(View().Anamorph)->Picture->Image(), QuarterPicture(10, 8).Image());
 }
@@ -662,9 +662,9 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
   MakeAnamorphosis(s);
   Trigger("Zeichnen1");
   TZeichnenOpt* options = Main().ZeichnenOpt();
-  options->PainterKind->setCurrentIndex(1);
-  options->ResVal->setText("20");
-  QTest::mouseClick(options->OK, Qt::LeftButton);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(options, "ResVal")->setText("20");
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   ExpectNoErrors();
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);
@@ -673,8 +673,8 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
   EXPECT_TRUE(messages.Messages.front().startsWith("Width  "));
   const QSize print = out->Picture().Image().size();
   const QRegularExpression line(QStringLiteral("^\\d+\\.\\d\\d \u00d7 \\d+\\.\\d\\d cm, (\\d+) \u00d7 (\\d+) pixels at 20 DPI$"));
-  const auto m = line.match(out->SizeLine->text());
-  ASSERT_TRUE(m.hasMatch()) << out->SizeLine->text().toStdString();
+  const auto m = line.match(Child<QLabel>(out, "SizeLine")->text());
+  ASSERT_TRUE(m.hasMatch()) << Child<QLabel>(out, "SizeLine")->text().toStdString();
   EXPECT_EQ(m.captured(1).toInt(), print.width());
   EXPECT_EQ(m.captured(2).toInt(), print.height());
   const QRect screen = Main().screen()->availableGeometry();
@@ -685,19 +685,19 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
 
   // Fitted by default: the whole print in the window.
   EXPECT_TRUE(out->Fitted());
-  const QSize room = out->Scroll->viewport()->size();
-  EXPECT_LE(out->Image->width(), room.width());
-  EXPECT_LE(out->Image->height(), room.height());
-  QTest::mouseClick(out->ActualButton, Qt::LeftButton);
+  const QSize room = Child<QScrollArea>(out, "Scroll")->viewport()->size();
+  EXPECT_LE(Child<QLabel>(out, "Image")->width(), room.width());
+  EXPECT_LE(Child<QLabel>(out, "Image")->height(), room.height());
+  QTest::mouseClick(Child<QToolButton>(out, "ActualButton"), Qt::LeftButton);
   EXPECT_FALSE(out->Fitted());
-  EXPECT_EQ(out->Image->size(), print);
+  EXPECT_EQ(Child<QLabel>(out, "Image")->size(), print);
   QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
-  QApplication::sendEvent(out->Scroll->viewport(), &wheel);
+  QApplication::sendEvent(Child<QScrollArea>(out, "Scroll")->viewport(), &wheel);
   EXPECT_DOUBLE_EQ(out->Scale(), 0.8);
-  QTest::mouseClick(out->FitButton, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>(out, "FitButton"), Qt::LeftButton);
   EXPECT_TRUE(out->Fitted());
-  for (QWidget* w : std::initializer_list<QWidget*>{out->SizeLine, out->FitButton, out->ActualButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{Child<QLabel>(out, "SizeLine"), Child<QToolButton>(out, "FitButton"), Child<QToolButton>(out, "ActualButton")})
     EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
 }
 

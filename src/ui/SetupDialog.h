@@ -4,8 +4,11 @@
 
 #include "scene/View.h"
 #include "platform/Bitmap.h"
+#include "platform/Properties.h"
 
 #include <QDialog>
+
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -43,6 +46,24 @@ public:
   // A picture file chosen (or dropped on the main window): named and shown at once.
   void TakePicture(const QString& fileName);
 
+  // The dialog's controls, from one table as the properties windows' (tests find them by name).
+  static std::vector<ControlSpec> Controls();
+
+  tView* View;
+  QString PicName;
+  tRayObject* CameraObj = nullptr;
+  tRayObject* MirrorObj = nullptr;
+  tRayObject* PaperObj = nullptr;
+  // The shown anamorphosis's own picture, kept when it came from the clipboard
+  // (the clipboard may hold something else by now); a new choice drops it.
+  TBitmap KeptPicture;
+  bool KeepPicture = false;
+
+signals:
+  // OK was pressed, after the dialog has acted on it.
+  void OKPressed();
+
+private:
   QPushButton* Kamera;
   QPushButton* Spiegel;
   QPushButton* Papier;
@@ -59,17 +80,6 @@ public:
   QLabel* PicThumb;  // a small picture of the chosen picture
   QLabel* PicLabel;  // the chosen picture's name
 
-  tView* View;
-  QString PicName;
-  tRayObject* CameraObj = nullptr;
-  tRayObject* MirrorObj = nullptr;
-  tRayObject* PaperObj = nullptr;
-  // The shown anamorphosis's own picture, kept when it came from the clipboard
-  // (the clipboard may hold something else by now); a new choice drops it.
-  TBitmap KeptPicture;
-  bool KeepPicture = false;
-
-private:
   void ShowPicture();
   void Choose(QLabel* label, tRayObject*& choice);
   void Forget(tRayObject* removed);

@@ -1,0 +1,63 @@
+#include "ui/ControlTable.h"
+
+#include "platform/Errors.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QWidget* MakeControl(const ControlSpec& c, QWidget* parent)
+{
+  QWidget* widget = nullptr;
+  switch (c.Kind) {
+  case ControlKind::Label:
+    widget = new QLabel(c.Caption, parent);
+    break;
+  case ControlKind::Edit:
+    widget = new QLineEdit(c.Caption, parent);
+    break;
+  case ControlKind::Button: {
+    auto* button = new QPushButton(c.Caption, parent);
+    button->setDefault(c.Default);
+    button->setAutoDefault(c.Default);
+    widget = button;
+    break;
+  }
+  case ControlKind::ComboBox: {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(c.Items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(c.Caption);
+    widget = combo;
+    break;
+  }
+  }
+  widget->setObjectName(c.Name);
+  if (c.Width > 0 && c.Height > 0) {
+    widget->setGeometry(c.Left, c.Top, c.Width, c.Height);
+  } else {
+    widget->adjustSize();
+    widget->move(c.Left, c.Top);
+  }
+  return widget;
+}
+
+void MakeControls(const std::vector<ControlSpec>& rows, QWidget* parent)
+{
+  for (const ControlSpec& row : rows)
+    MakeControl(row, parent);
+}
+
+void SetNames(std::initializer_list<std::pair<QObject*, const char*>> named)
+{
+  for (const auto& [object, name] : named)
+    object->setObjectName(QLatin1String(name));
+}
+
+void ThrowNoControl(const QWidget& parent, const QString& name)
+{
+  throw ECatoptric(QStringLiteral("The window %1 has no control %2.").arg(parent.objectName(), name));
+}
