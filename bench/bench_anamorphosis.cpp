@@ -1,8 +1,8 @@
 #include "anamorphosis/calcana.h"
-#include "objects/camera.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 
 #include "bench_threads.h"
 

@@ -1,7 +1,7 @@
 #include "anamorphosis/calcana.h"
 
 #include "geometry/View.h"
-#include "objects/camera.h"
+#include "objects/Camera.h"
 #include "platform/Parallel.h"
 #include "platform/errors.h"
 #include "platform/picture.h"

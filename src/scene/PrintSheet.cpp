@@ -1,12 +1,12 @@
 #include "scene/PrintSheet.h"
 
 #include "anamorphosis/calcana.h"
-#include "objects/Ellips.h"
-#include "objects/camera.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Camera.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "painters/DotPainter.h"
 #include "painters/RectPainter.h"
 

@@ -2,7 +2,7 @@
 
 #include "anamorphosis/calcana.h"
 #include "geometry/ShortestText.h"
-#include "objects/camera.h"
+#include "objects/Camera.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "ui/ErrorGuard.h"

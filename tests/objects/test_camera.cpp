@@ -1,4 +1,4 @@
-#include "objects/camera.h"
+#include "objects/Camera.h"
 
 #include "geometry/ShortestText.h"
 #include "objects_fixture.h"

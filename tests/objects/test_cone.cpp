@@ -1,4 +1,4 @@
-#include "objects/cone.h"
+#include "objects/Cone.h"
 
 #include "body_editing.h"
 

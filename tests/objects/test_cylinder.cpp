@@ -1,4 +1,4 @@
-#include "objects/cylinder.h"
+#include "objects/Cylinder.h"
 
 #include "body_editing.h"
 

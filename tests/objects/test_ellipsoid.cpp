@@ -1,4 +1,4 @@
-#include "objects/Ellips.h"
+#include "objects/Ellipsoid.h"
 
 #include "body_editing.h"
 

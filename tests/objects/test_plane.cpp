@@ -1,4 +1,4 @@
-#include "objects/plane.h"
+#include "objects/Plane.h"
 
 #include "geometry/ShortestText.h"
 #include "objects_fixture.h"

@@ -1,4 +1,4 @@
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 
 #include "geometry/ShortestText.h"
 #include "objects_fixture.h"

@@ -6,10 +6,10 @@
 #include "support/threads.h"
 
 #include "anamorphosis/calcana.h"
-#include "objects/camera.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "painters/Painter.h"
 #include "platform/services.h"
 

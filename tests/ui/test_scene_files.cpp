@@ -1,6 +1,6 @@
 // "File > Open scene ..." and "File > Save scene ...".
 
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 #include "scene/SceneFile.h"
 #include "ui/AusOpt.h"
 #include "ui/PainterOpt.h"

@@ -1,6 +1,6 @@
-#include "objects/camera.h"
+#include "objects/Camera.h"
 
-#include "objects/editing.h"
+#include "objects/BodyEditing.h"
 #include "platform/errors.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "objects/cone.h"
+#include "objects/Cone.h"
 
-#include "objects/editing.h"
-#include "objects/roots.h"
+#include "objects/BodyEditing.h"
+#include "objects/Roots.h"
 
 namespace {
 

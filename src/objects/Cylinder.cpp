@@ -1,7 +1,7 @@
-#include "objects/cylinder.h"
+#include "objects/Cylinder.h"
 
-#include "objects/editing.h"
-#include "objects/roots.h"
+#include "objects/BodyEditing.h"
+#include "objects/Roots.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
-#include "objects/Ellips.h"
+#include "objects/Ellipsoid.h"
 
-#include "objects/editing.h"
-#include "objects/roots.h"
+#include "objects/BodyEditing.h"
+#include "objects/Roots.h"
 
 namespace {
 

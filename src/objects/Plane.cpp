@@ -1,6 +1,6 @@
-#include "objects/plane.h"
+#include "objects/Plane.h"
 
-#include "objects/editing.h"
+#include "objects/BodyEditing.h"
 #include "platform/errors.h"
 
 #include <algorithm>

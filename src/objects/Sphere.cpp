@@ -1,7 +1,7 @@
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 
-#include "objects/editing.h"
-#include "objects/roots.h"
+#include "objects/BodyEditing.h"
+#include "objects/Roots.h"
 
 namespace {
 
