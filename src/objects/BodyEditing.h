@@ -1,6 +1,6 @@
 #pragma once
-// The editing protocol every body and the camera share: the properties round
-// trip through their window, and the drag preview that restores the fields.
+// The values every body and the camera share with their properties window and
+// the scene file, and the drag preview that puts them back.
 
 #include "geometry/ShortestText.h"
 #include "geometry/rayobj.h"
@@ -8,16 +8,55 @@
 #include "platform/properties.h"
 #include "platform/text.h"
 
-#include <tuple>
-#include <utility>
+#include <array>
+#include <vector>
 
-// One edit of a properties window and the stored real it shows.
-struct EditField {
-  const char* Control;
-  Scalar* Field;
-  // For a size (radius, height, semi-axis): its name in the message refusing 0 or less.
+// One value of a body: its key in the scene file, the edits (or combo box) that show it
+// in the properties window, none where the window does not show it.
+struct BodyField {
+  const char* Key;
+  Scalar* Number = nullptr;
+  tVector* Vector = nullptr;
+  int* Choice = nullptr;
+  std::array<const char*, 3> Edits{};  // one for a number or a choice, three for a vector
+  // A size (radius, height, semi-axis): its name in the message refusing 0 or less.
   const char* Size = nullptr;
+  // A choice's names in the scene file.
+  const char* const* Names = nullptr;
+  int NameCount = 0;
+  // A vector the scene file must not give as zero.
+  bool NonZero = false;
+  // A vector the scene file may leave out: it then reads as zero.
+  bool Optional = false;
 };
+using BodyFields = std::vector<BodyField>;
+
+// A value read from a scene file that cannot stand: its key and what is wrong; no key when all is well.
+struct FieldComplaint {
+  const char* Key = nullptr;
+  QString Complaint;
+};
+
+inline BodyField NumberField(const char* key, Scalar& value, const char* edit, const char* size = nullptr)
+{
+  BodyField f{key};
+  f.Number = &value;
+  f.Edits = {edit, nullptr, nullptr};
+  f.Size = size;
+  return f;
+}
+
+inline BodyField VectorField(const char* key, tVector& value, std::array<const char*, 3> edits = {})
+{
+  BodyField f{key};
+  f.Vector = &value;
+  f.Edits = edits;
+  return f;
+}
+
+// The centre's edits in every body window, and the second vector's in the plane's and the camera's.
+constexpr std::array<const char*, 3> kFirstXYZ{"XVal", "YVal", "ZVal"};
+constexpr std::array<const char*, 3> kSecondXYZ{"XVal2", "YVal2", "ZVal2"};
 
 // A size of 0 or less leaves a body that no click can reach: refused.
 inline void CheckSize(const char* name, Scalar value, const QString& text)
@@ -36,26 +75,25 @@ inline void DragSize(Scalar& size, Ext value)
 
 // Fills the edits with the values, each the shortest text that reads back to it,
 // so OK without edits gives every value back unchanged.
-template <std::size_t N>
-void ShowFields(TPropertiesWindow& window, const EditField (&fields)[N])
-{
-  for (const EditField& f : fields)
-    window.SetText(QString::fromLatin1(f.Control), ScalarToStr(*f.Field));
-}
+void ShowFields(TPropertiesWindow& window, const BodyFields& fields);
 
 // Converts the edits in order, each stored before the next is read: a bad text
-// stops here with the earlier fields changed and the later ones untouched.
-template <std::size_t N>
-void ReadFields(const TPropertiesWindow& window, const EditField (&fields)[N])
-{
-  for (const EditField& f : fields) {
-    const QString text = window.Text(QString::fromLatin1(f.Control));
-    const Scalar value = StrToFloat(text);
-    if (f.Size)
-      CheckSize(f.Size, value, text);
-    *f.Field = value;
-  }
-}
+// stops here with the earlier fields changed and the later ones untouched. A
+// choice whose typed text is no item keeps its value.
+void ReadFields(const TPropertiesWindow& window, const BodyFields& fields);
+
+// The values of the fields, to put back after a preview.
+class SavedFields {
+public:
+  explicit SavedFields(const BodyFields& fields);
+  void Restore() const;
+
+private:
+  BodyFields fields_;
+  std::vector<Scalar> numbers_;
+  std::vector<tVector> vectors_;
+  std::vector<int> choices_;
+};
 
 // OK of a properties window: erase the outline in white, read the values,
 // hide the window and draw the new outline in black. The scene is not redrawn.
@@ -71,58 +109,9 @@ void ApplyWithRedraw(tRayObject& object, TPropertiesWindow& window, Read read)
   object.Draw();
 }
 
-// Phase 2 of a drag: apply the change, draw the outline, and put the listed
-// fields back, so nothing of the preview is kept (also when drawing fails).
-template <class Apply, class... Fields>
-void PreviewDrag(tRayObject& object, Apply apply, Fields&... fields)
-{
-  const std::tuple<Fields...> saved{fields...};
-  try {
-    apply();
-    object.Draw();
-  } catch (...) {
-    std::tie(fields...) = saved;
-    throw;
-  }
-  std::tie(fields...) = saved;
-}
-
 // One handle of a body in the side view and the drag it starts.
 struct DragHandle {
   int X;
   int Y;
   int Mode;
 };
-
-// The mouse editing the bodies share. Phase 0 picks the handle under the pointer (of
-// several within reach, the later one in the list wins) and marks the object changed,
-// whether a handle is hit or not; phase 1 ends the drag and applies it, so a failing
-// change still ends it; phase 2 previews it and keeps nothing of it. apply(mode) makes
-// the change; fields are what the preview puts back. True while a drag goes on.
-template <std::size_t N, class Apply, class... Fields>
-bool EditByMouse(tRayObject& object, int X, int Y, int Phase, const DragHandle (&handles)[N], Apply apply,
-                 Fields&... fields)
-{
-  switch (Phase) {
-  case 0:
-    for (const DragHandle& h : handles)
-      if (InHandle(X, Y, h.X, h.Y))
-        object.DragMode = h.Mode;
-    object.Changed = true;
-    break;
-  case 1: {
-    const int mode = object.DragMode;
-    object.DragMode = 0;
-    if (mode != 0)
-      apply(mode);
-    break;
-  }
-  case 2:
-    if (object.DragMode != 0)
-      PreviewDrag(object, [&] { apply(object.DragMode); }, fields...);
-    break;
-  default:
-    break;
-  }
-  return object.DragMode != 0;
-}

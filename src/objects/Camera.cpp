@@ -1,62 +1,58 @@
 #include "objects/Camera.h"
 
-#include "objects/BodyEditing.h"
+#include "objects/BodyForms.h"
 #include "platform/errors.h"
 
 namespace {
 
-enum : int { dmNone = 0, dmEye = 3, dmDirection = 4 };
+enum : int { dmEye = 3, dmDirection = 4 };
 
 }  // namespace
+
+const char* const kProjectionNames[2] = {"perspective", "parallel"};
 
 const FormSpec& KameraOptForm()
 {
   static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TKameraOpt");
-    f.Caption = QStringLiteral("CameraOpt");
+    FormSpec f = ToolForm("TKameraOpt", "CameraOpt", 328, 225,
+                          Join({PointDirectionRows("EyePoint", "ViewDirection", 135),
+                                {FormLabel("Label6", "Art", 40, 168),
+                                 {QStringLiteral("Typ"), ControlKind::ComboBox, QStringLiteral("Typ"), 72, 168, 145, 21,
+                                  {QStringLiteral("Perspective  "), QStringLiteral("Parallel")}}},
+                                OKCancel(232, 64, 104)}));
     // An ordinary sizeable window; 328 x 225 is its outer size.
-    f.Width = 328;
-    f.Height = 225;
     f.ClientSize = false;
     f.ToolWindow = false;
-    f.Controls = {
-      {QStringLiteral("Label4"), ControlKind::Label, QStringLiteral("EyePoint"), 8, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 80, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 80, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 80, 56},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 96, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 96, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 96, 56, 121, 21},
-      {QStringLiteral("Label5"), ControlKind::Label, QStringLiteral("ViewDirection"), 8, 88},
-      {QStringLiteral("Label1"), ControlKind::Label, QStringLiteral("X"), 80, 88},
-      {QStringLiteral("Label2"), ControlKind::Label, QStringLiteral("Y"), 80, 112},
-      {QStringLiteral("Label3"), ControlKind::Label, QStringLiteral("Z"), 80, 136},
-      {QStringLiteral("XVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 88, 121, 21},
-      {QStringLiteral("YVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 112, 121, 21},
-      {QStringLiteral("ZVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 135, 121, 21},
-      {QStringLiteral("Label6"), ControlKind::Label, QStringLiteral("Art"), 40, 168},
-      {QStringLiteral("Typ"), ControlKind::ComboBox, QStringLiteral("Typ"), 72, 168, 145, 21,
-       {QStringLiteral("Perspective  "), QStringLiteral("Parallel")}},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 232, 64, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 232, 104, 75, 25},
-    };
     return f;
   }();
   return form;
 }
 
 tcamera::tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector Up)
-  : Right(Right), Up(Up), ViewDirection(ViewDirection), EyePoint(EyePoint)
+  : tBody(okCamera, KameraOptForm), Right(Right), Up(Up), ViewDirection(ViewDirection), EyePoint(EyePoint)
 {
-  Kind = okCamera;
   HalfHeight = 1.0L;
   Projection = 0;
   if (this->Up == NullVec)
     VecCross(this->Right, this->ViewDirection, this->Up);
   VecNormalize(this->Up);
   VecNormalize(this->Right);
-  Changed = false;
+}
+
+BodyFields tcamera::Fields()
+{
+  BodyField right = VectorField("right", Right);
+  right.NonZero = true;
+  BodyField up = VectorField("up", Up);
+  up.NonZero = true;
+  up.Optional = true;
+  BodyField projection{"projection"};
+  projection.Choice = &Projection;
+  projection.Edits = {"Typ", nullptr, nullptr};
+  projection.Names = kProjectionNames;
+  projection.NameCount = 2;
+  return {VectorField("eyePoint", EyePoint, kFirstXYZ), VectorField("viewDirection", ViewDirection, kSecondXYZ),
+          right, up, projection};
 }
 
 bool tcamera::UpFor(tVector Direction, tVector& NewUp) const
@@ -103,15 +99,6 @@ void tcamera::Draw()
   canvas.LineTo(ScreenX(v, top.y), ScreenY(v, top.z));
 }
 
-void tcamera::DrawHandles()
-{
-  const tViewOpt& v = *ViewOpt;
-  tVector tip;
-  VecAdd(EyePoint, ViewDirection, tip);
-  DrawHandle(ScreenX(v, EyePoint.y), ScreenY(v, EyePoint.z), Canvas());
-  DrawHandle(ScreenX(v, tip.y), ScreenY(v, tip.z), Canvas());
-}
-
 bool tcamera::HitTest(int X, int Y)
 {
   const tVector P = Vec(0.0L, SceneY(*ViewOpt, X), SceneZ(*ViewOpt, Y));
@@ -132,96 +119,46 @@ bool tcamera::HitTest(int X, int Y)
   return a < b;
 }
 
-bool tcamera::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tcamera::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
   tVector tip;
   VecAdd(EyePoint, ViewDirection, tip);
-  const int dx = ScreenX(v, tip.y);
-  const int dy = ScreenY(v, tip.z);
-  const int ex = ScreenX(v, EyePoint.y);
-  const int ey = ScreenY(v, EyePoint.z);
-
-  // The view direction the pointer would give, with its Up; false when it has none.
-  const auto draggedDirection = [&](tVector& Direction, tVector& NewUp) {
-    Direction = ViewDirection;
-    Direction.y = SceneY(v, X) - EyePoint.y;
-    Direction.z = SceneZ(v, Y) - EyePoint.z;
-    return UpFor(Direction, NewUp);
-  };
-  const auto moveEye = [&] {
-    EyePoint.y = SceneY(v, X);
-    EyePoint.z = SceneZ(v, Y);
-  };
-
-  switch (Phase) {
-  case 0:
-    if (InHandle(X, Y, dx, dy))
-      DragMode = dmDirection;
-    if (InHandle(X, Y, ex, ey))  // tested last: the eye wins where both reach
-      DragMode = dmEye;
-    Changed = true;
-    break;
-  case 1: {
-    const int mode = DragMode;
-    DragMode = dmNone;  // the drag ends with the release, also when it is refused
-    if (mode == dmEye) {
-      moveEye();
-    } else if (mode == dmDirection) {
-      tVector Direction, NewUp;
-      if (!draggedDirection(Direction, NewUp))
-        throw EUserError(QStringLiteral("The view direction (%1; %2; %3) runs along the camera's right axis "
-                                        "(%4; %5; %6), so it spans no picture. The camera keeps its view direction.")
-                           .arg(FloatToStr(Direction.x), FloatToStr(Direction.y), FloatToStr(Direction.z),
-                                FloatToStr(Right.x), FloatToStr(Right.y), FloatToStr(Right.z)));
-      ViewDirection = Direction;
-      Up = NewUp;
-    }
-    break;
-  }
-  case 2:
-    if (DragMode == dmEye) {
-      PreviewDrag(*this, moveEye, ViewDirection, EyePoint, Up);
-    } else if (DragMode == dmDirection) {
-      tVector Direction, NewUp;
-      if (draggedDirection(Direction, NewUp))  // a direction without picture has nothing to preview
-        PreviewDrag(*this, [&] {
-          ViewDirection = Direction;
-          Up = NewUp;
-        }, ViewDirection, EyePoint, Up);
-    }
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
+  // The eye comes last: it wins where both reach.
+  return {{ScreenX(v, tip.y), ScreenY(v, tip.z), dmDirection}, {ScreenX(v, EyePoint.y), ScreenY(v, EyePoint.z), dmEye}};
 }
 
-void tcamera::ShowProperties()
+QString tcamera::DragTo(int Mode, int X, int Y)
 {
-  TPropertiesWindow& window = PropertiesWindow(KameraOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  const EditField fields[] = {{"XVal", &EyePoint.x},       {"YVal", &EyePoint.y},       {"ZVal", &EyePoint.z},
-                              {"XVal2", &ViewDirection.x}, {"YVal2", &ViewDirection.y}, {"ZVal2", &ViewDirection.z}};
-  ShowFields(window, fields);
-  window.SetItemIndex(QStringLiteral("Typ"), Projection);
-  window.Show();
+  const tViewOpt& v = *ViewOpt;
+  if (Mode == dmEye) {
+    EyePoint.y = SceneY(v, X);
+    EyePoint.z = SceneZ(v, Y);
+  } else if (Mode == dmDirection) {
+    tVector Direction = ViewDirection;
+    Direction.y = SceneY(v, X) - EyePoint.y;
+    Direction.z = SceneZ(v, Y) - EyePoint.z;
+    tVector NewUp;
+    if (!UpFor(Direction, NewUp))
+      return QStringLiteral("The view direction (%1; %2; %3) runs along the camera's right axis "
+                            "(%4; %5; %6), so it spans no picture. The camera keeps its view direction.")
+        .arg(FloatToStr(Direction.x), FloatToStr(Direction.y), FloatToStr(Direction.z), FloatToStr(Right.x),
+             FloatToStr(Right.y), FloatToStr(Right.z));
+    ViewDirection = Direction;
+    Up = NewUp;
+  }
+  return {};
 }
 
 void tcamera::ApplyProperties()
 {
-  TPropertiesWindow& window = PropertiesWindow(KameraOptForm());
+  TPropertiesWindow& window = PropertiesWindow(Form());
   ApplyWithRedraw(*this, window, [&] {
-    const EditField eye[] = {{"XVal", &EyePoint.x}, {"YVal", &EyePoint.y}, {"ZVal", &EyePoint.z}};
-    ReadFields(window, eye);
-    // The view direction is taken whole, so it never goes without its Up.
+    BodyFields fields = Fields();
+    ReadFields(window, {fields[0]});
     tVector Direction = ViewDirection;
-    const EditField direction[] = {{"XVal2", &Direction.x}, {"YVal2", &Direction.y}, {"ZVal2", &Direction.z}};
-    ReadFields(window, direction);
-    // Typed text that is no item keeps the projection.
-    const int item = window.ItemIndex(QStringLiteral("Typ"));
-    if (item >= 0)
-      Projection = item;
+    fields[1].Vector = &Direction;
+    ReadFields(window, {fields[1], fields[4]});
     tVector NewUp;
     if (!UpFor(Direction, NewUp))
       throw EUserError(QStringLiteral("The view direction (%1; %2; %3) is zero or runs along the camera's right "
@@ -233,4 +170,22 @@ void tcamera::ApplyProperties()
     ViewDirection = Direction;
     Up = NewUp;
   });
+}
+
+FieldComplaint tcamera::Loaded()
+{
+  tVector cross;
+  VecCross(Right, ViewDirection, cross);
+  if (cross == NullVec)
+    return {"viewDirection", QStringLiteral("must not be zero or parallel to \"right\"")};
+  // Normalised as a new camera does, so the same axes too large to compute with fail alike.
+  tVector up = Up;
+  tVector right = Right;
+  if (up == NullVec)
+    VecCross(right, ViewDirection, up);
+  VecNormalize(up);
+  VecNormalize(right);
+  if (Up == NullVec)
+    Up = up;
+  return {};
 }

@@ -1,58 +1,32 @@
 #include "objects/Cone.h"
 
-#include "objects/BodyEditing.h"
+#include "objects/BodyForms.h"
 #include "objects/Roots.h"
 
 namespace {
 
-enum : int { dmNone = 0, dmRadius = 1, dmApex = 2, dmCenter = 3 };
-
-// The edits of TKegelOpt and the fields they show, in reading order.
-template <class Use>
-void WithFields(tCone& c, Use use)
-{
-  const EditField fields[] = {{"XVal", &c.Center.x}, {"YVal", &c.Center.y}, {"ZVal", &c.Center.z},
-                              {"RadVal", &c.Radius, "radius"}, {"HVal", &c.Height, "height"}};
-  use(fields);
-}
+enum : int { dmRadius = 1, dmApex = 2, dmCenter = 3 };
 
 }  // namespace
 
 const FormSpec& KegelOptForm()
 {
-  static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TKegelOpt");
-    f.Caption = QStringLiteral("ConeOpt ");
-    f.Width = 297;
-    f.Height = 148;
-    f.ClientSize = true;
-    f.ToolWindow = true;
-    f.Controls = {
-      {QStringLiteral("Mitte"), ControlKind::Label, QStringLiteral("Cent."), 16, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 56, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 56, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 56, 56},
-      {QStringLiteral("Radius"), ControlKind::Label, QStringLiteral("Radius"), 16, 88},
-      {QStringLiteral("HeightL"), ControlKind::Label, QStringLiteral("Heig"), 16, 112},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 72, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 72, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 72, 56, 121, 21},
-      {QStringLiteral("RadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 88, 121, 21},
-      {QStringLiteral("HVal"), ControlKind::Edit, QStringLiteral("1"), 72, 112, 121, 21},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 208, 24, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 208, 64, 75, 25},
-    };
-    return f;
-  }();
+  static const FormSpec form =
+    CentreForm("TKegelOpt", "ConeOpt ", 297, 148,
+               {FormLabel("Radius", "Radius", 16, 88), FormLabel("HeightL", "Heig", 16, 112)},
+               {FormEdit("RadVal", "1", 72, 88), FormEdit("HVal", "1", 72, 112)});
   return form;
 }
 
-tCone::tCone(tVector Center, Scalar Radius, Scalar Height) : Center(Center), Radius(Radius), Height(Height)
+tCone::tCone(tVector Center, Scalar Radius, Scalar Height)
+  : tBody(okCone, KegelOptForm), Center(Center), Radius(Radius), Height(Height)
 {
-  Kind = okCone;
-  DragMode = dmNone;
-  Changed = false;
+}
+
+BodyFields tCone::Fields()
+{
+  return {VectorField("center", Center, kFirstXYZ), NumberField("radius", Radius, "RadVal", "radius"),
+          NumberField("height", Height, "HVal", "height")};
 }
 
 int tCone::Intersect(tRay Ray)
@@ -115,8 +89,6 @@ int tCone::Intersect(tRay Ray)
   return hits;
 }
 
-void tCone::GetNormal(tVector& N) { N = Normal; }
-
 void tCone::Draw()
 {
   const tViewOpt& v = *ViewOpt;
@@ -127,16 +99,6 @@ void tCone::Draw()
   canvas.LineTo(ScreenX(v, Ext(Center.y) + Radius), base);
 }
 
-void tCone::DrawHandles()
-{
-  const tViewOpt& v = *ViewOpt;
-  const int cx = ScreenX(v, Center.y);
-  const int base = ScreenY(v, Center.z);
-  DrawHandle(cx, base, Canvas());
-  DrawHandle(ScreenX(v, Ext(Center.y) + Radius), base, Canvas());
-  DrawHandle(cx, ScreenY(v, Ext(Center.z) + Height), Canvas());
-}
-
 bool tCone::HitTest(int X, int Y)
 {
   // The bounding rectangle of the side-view triangle.
@@ -145,41 +107,27 @@ bool tCone::HitTest(int X, int Y)
   return Ext(Center.y) - Radius < y && y < Ext(Center.y) + Radius && Center.z < z && z < Ext(Center.z) + Height;
 }
 
-bool tCone::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tCone::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
   const int cx = ScreenX(v, Center.y);
   const int base = ScreenY(v, Center.z);
-  const int rx = ScreenX(v, Ext(Center.y) + Radius);
-  const int apex = ScreenY(v, Ext(Center.z) + Height);
-
-  // Release and preview share the change.
-  const auto apply = [&](int mode) {
-    if (mode == dmRadius) {
-      DragSize(Radius, SceneY(v, X) - Center.y);
-    } else if (mode == dmApex) {
-      DragSize(Height, SceneZ(v, Y) - Center.z);
-    } else if (mode == dmCenter) {
-      Center.y = SceneY(v, X);
-      Center.z = SceneZ(v, Y);
-    }
-  };
-
   // A later handle wins where they overlap: base centre over apex over radius.
-  const DragHandle handles[] = {{rx, base, dmRadius}, {cx, apex, dmApex}, {cx, base, dmCenter}};
-  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Height, Center);
+  return {{ScreenX(v, Ext(Center.y) + Radius), base, dmRadius},
+          {cx, ScreenY(v, Ext(Center.z) + Height), dmApex},
+          {cx, base, dmCenter}};
 }
 
-void tCone::ShowProperties()
+QString tCone::DragTo(int Mode, int X, int Y)
 {
-  TPropertiesWindow& window = PropertiesWindow(KegelOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  WithFields(*this, [&](const auto& fields) { ShowFields(window, fields); });
-  window.Show();
-}
-
-void tCone::ApplyProperties()
-{
-  TPropertiesWindow& window = PropertiesWindow(KegelOptForm());
-  ApplyWithRedraw(*this, window, [&] { WithFields(*this, [&](const auto& fields) { ReadFields(window, fields); }); });
+  const tViewOpt& v = *ViewOpt;
+  if (Mode == dmRadius) {
+    DragSize(Radius, SceneY(v, X) - Center.y);
+  } else if (Mode == dmApex) {
+    DragSize(Height, SceneZ(v, Y) - Center.z);
+  } else if (Mode == dmCenter) {
+    Center.y = SceneY(v, X);
+    Center.z = SceneZ(v, Y);
+  }
+  return {};
 }

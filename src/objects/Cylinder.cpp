@@ -1,6 +1,6 @@
 #include "objects/Cylinder.h"
 
-#include "objects/BodyEditing.h"
+#include "objects/BodyForms.h"
 #include "objects/Roots.h"
 
 #include <cmath>
@@ -8,53 +8,24 @@
 
 namespace {
 
-enum : int { dmNone = 0, dmRadius = 1, dmCenter = 3 };
+enum : int { dmRadius = 1, dmCenter = 3 };
 
 constexpr Ext Pi = std::numbers::pi_v<Ext>;
-
-// The edits of TZylOpt and the fields they show, in reading order.
-template <class Use>
-void WithFields(tCyl& c, Use use)
-{
-  const EditField fields[] = {{"XVal", &c.Center.x}, {"YVal", &c.Center.y}, {"ZVal", &c.Center.z}, {"RadVal", &c.Radius, "radius"}};
-  use(fields);
-}
 
 }  // namespace
 
 const FormSpec& ZylOptForm()
 {
-  static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TZylOpt");
-    f.Caption = QStringLiteral("CylOpt");
-    f.Width = 292;
-    f.Height = 122;
-    f.ClientSize = true;
-    f.ToolWindow = true;
-    f.Controls = {
-      {QStringLiteral("Mitte"), ControlKind::Label, QStringLiteral("Cent."), 16, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 56, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 56, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 56, 56},
-      {QStringLiteral("Radius"), ControlKind::Label, QStringLiteral("Radius"), 16, 88},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 72, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 72, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 72, 56, 121, 21},
-      {QStringLiteral("RadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 88, 121, 21},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 208, 24, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 208, 64, 75, 25},
-    };
-    return f;
-  }();
+  static const FormSpec form =
+    CentreForm("TZylOpt", "CylOpt", 292, 122, {FormLabel("Radius", "Radius", 16, 88)}, {FormEdit("RadVal", "1", 72, 88)});
   return form;
 }
 
-tCyl::tCyl(tVector Center, Scalar Radius) : Center(Center), Radius(Radius)
+tCyl::tCyl(tVector Center, Scalar Radius) : tBody(okCylinder, ZylOptForm), Center(Center), Radius(Radius) {}
+
+BodyFields tCyl::Fields()
 {
-  Kind = okCylinder;
-  DragMode = dmNone;
-  Changed = false;
+  return {VectorField("center", Center, kFirstXYZ), NumberField("radius", Radius, "RadVal", "radius")};
 }
 
 int tCyl::Intersect(tRay Ray)
@@ -92,8 +63,6 @@ int tCyl::Intersect(tRay Ray)
   return hits;
 }
 
-void tCyl::GetNormal(tVector& N) { N = Normal; }
-
 void tCyl::PaperCoords(Scalar& U, Scalar& V)
 {
   V = Ext(HitPoint.z) - Center.z;
@@ -126,14 +95,6 @@ void tCyl::Draw()
   canvas.LineTo(right, v.Height);
 }
 
-void tCyl::DrawHandles()
-{
-  const tViewOpt& v = *ViewOpt;
-  const int cy = ScreenY(v, Center.z);
-  DrawHandle(ScreenX(v, Center.y), cy, Canvas());
-  DrawHandle(ScreenX(v, Ext(Center.y) + Radius), cy, Canvas());
-}
-
 bool tCyl::HitTest(int X, int)
 {
   // The band between the two lines, over the whole height.
@@ -141,38 +102,22 @@ bool tCyl::HitTest(int X, int)
   return Ext(Center.y) - Radius < y && y < Ext(Center.y) + Radius;
 }
 
-bool tCyl::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tCyl::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
-  const int cx = ScreenX(v, Center.y);
   const int cy = ScreenY(v, Center.z);
-  const int rx = ScreenX(v, Ext(Center.y) + Radius);
-
-  // Release and preview share the change.
-  const auto apply = [&](int mode) {
-    if (mode == dmRadius) {
-      DragSize(Radius, SceneY(v, X) - Center.y);
-    } else if (mode == dmCenter) {
-      Center.y = SceneY(v, X);
-      Center.z = SceneZ(v, Y);
-    }
-  };
-
   // The centre comes last: it wins where both handles reach.
-  const DragHandle handles[] = {{rx, cy, dmRadius}, {cx, cy, dmCenter}};
-  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Center);
+  return {{ScreenX(v, Ext(Center.y) + Radius), cy, dmRadius}, {ScreenX(v, Center.y), cy, dmCenter}};
 }
 
-void tCyl::ShowProperties()
+QString tCyl::DragTo(int Mode, int X, int Y)
 {
-  TPropertiesWindow& window = PropertiesWindow(ZylOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  WithFields(*this, [&](const auto& fields) { ShowFields(window, fields); });
-  window.Show();
-}
-
-void tCyl::ApplyProperties()
-{
-  TPropertiesWindow& window = PropertiesWindow(ZylOptForm());
-  ApplyWithRedraw(*this, window, [&] { WithFields(*this, [&](const auto& fields) { ReadFields(window, fields); }); });
+  const tViewOpt& v = *ViewOpt;
+  if (Mode == dmRadius) {
+    DragSize(Radius, SceneY(v, X) - Center.y);
+  } else if (Mode == dmCenter) {
+    Center.y = SceneY(v, X);
+    Center.z = SceneZ(v, Y);
+  }
+  return {};
 }

@@ -1,11 +1,11 @@
 #include "objects/Ellipsoid.h"
 
-#include "objects/BodyEditing.h"
+#include "objects/BodyForms.h"
 #include "objects/Roots.h"
 
 namespace {
 
-enum : int { dmNone = 0, dmCenter = 3, dmTop = 6, dmRight = 7 };
+enum : int { dmCenter = 3, dmTop = 6, dmRight = 7 };
 
 // 1/r² of a semi-axis, stored. False for a semi-axis so short (0 included) that
 // the ellipsoid is flat along it and 1/r² cannot be stored.
@@ -19,57 +19,27 @@ bool InverseSquare(Scalar r, Scalar& q)
   return true;
 }
 
-// The edits of TEllipsOpt and the fields they show, in reading order.
-template <class Use>
-void WithFields(tEllips& e, Use use)
-{
-  const EditField fields[] = {{"XVal", &e.Center.x},  {"YVal", &e.Center.y},    {"ZVal", &e.Center.z},
-                              {"XRadVal", &e.RadiusX, "x semi-axis"}, {"YRadVal", &e.RadiusY, "y semi-axis"},
-                              {"ZRadVal", &e.RadiusZ, "z semi-axis"}};
-  use(fields);
-}
-
 }  // namespace
 
 const FormSpec& EllipsOptForm()
 {
-  static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TEllipsOpt");
-    f.Caption = QStringLiteral("EllipsOpt");
-    f.Width = 296;
-    f.Height = 167;
-    f.ClientSize = true;
-    f.ToolWindow = true;
-    f.Controls = {
-      {QStringLiteral("Mitte"), ControlKind::Label, QStringLiteral("Cent."), 16, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 56, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 56, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 56, 56},
-      {QStringLiteral("Radius"), ControlKind::Label, QStringLiteral("Radii "), 16, 88},
-      {QStringLiteral("Label1"), ControlKind::Label, QStringLiteral("X"), 56, 88},
-      {QStringLiteral("Label2"), ControlKind::Label, QStringLiteral("Y"), 56, 112},
-      {QStringLiteral("Label3"), ControlKind::Label, QStringLiteral("Z"), 56, 136},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 72, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 72, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 72, 56, 121, 21},
-      {QStringLiteral("XRadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 88, 121, 21},
-      {QStringLiteral("YRadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 112, 121, 21},
-      {QStringLiteral("ZRadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 136, 121, 21},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 208, 24, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 208, 64, 75, 25},
-    };
-    return f;
-  }();
+  static const FormSpec form =
+    CentreForm("TEllipsOpt", "EllipsOpt", 296, 167,
+               Join({{FormLabel("Radius", "Radii ", 16, 88)}, XYZLabels({"Label1", "Label2", "Label3"}, 56, 88)}),
+               XYZEdits({"XRadVal", "YRadVal", "ZRadVal"}, "1", 72, 88));
   return form;
 }
 
 tEllips::tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ)
-  : Center(Center), RadiusX(RadiusX), RadiusY(RadiusY), RadiusZ(RadiusZ)
+  : tBody(okEllipsoid, EllipsOptForm), Center(Center), RadiusX(RadiusX), RadiusY(RadiusY), RadiusZ(RadiusZ)
 {
-  Kind = okEllipsoid;
-  DragMode = dmNone;
-  Changed = false;
+}
+
+BodyFields tEllips::Fields()
+{
+  return {VectorField("center", Center, kFirstXYZ), NumberField("radiusX", RadiusX, "XRadVal", "x semi-axis"),
+          NumberField("radiusY", RadiusY, "YRadVal", "y semi-axis"),
+          NumberField("radiusZ", RadiusZ, "ZRadVal", "z semi-axis")};
 }
 
 int tEllips::Intersect(tRay Ray)
@@ -113,24 +83,12 @@ int tEllips::Intersect(tRay Ray)
   return hits;
 }
 
-void tEllips::GetNormal(tVector& N) { N = Normal; }
-
 void tEllips::Draw()
 {
   const tViewOpt& v = *ViewOpt;
   // The canvas takes the corners in either order, so negative semi-axes draw alike.
   Canvas().Ellipse(ScreenX(v, Ext(Center.y) + RadiusY), ScreenY(v, Ext(Center.z) + RadiusZ),
                    ScreenX(v, Ext(Center.y) - RadiusY), ScreenY(v, Ext(Center.z) - RadiusZ));
-}
-
-void tEllips::DrawHandles()
-{
-  const tViewOpt& v = *ViewOpt;
-  const int cx = ScreenX(v, Center.y);
-  const int cy = ScreenY(v, Center.z);
-  DrawHandle(cx, cy, Canvas());
-  DrawHandle(cx, ScreenY(v, Ext(Center.z) + RadiusZ), Canvas());
-  DrawHandle(ScreenX(v, Ext(Center.y) + RadiusY), cy, Canvas());
 }
 
 bool tEllips::HitTest(int X, int Y)
@@ -142,41 +100,28 @@ bool tEllips::HitTest(int X, int Y)
          z < Ext(Center.z) + RadiusZ;
 }
 
-bool tEllips::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tEllips::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
   const int cx = ScreenX(v, Center.y);
   const int cy = ScreenY(v, Center.z);
-  const int top = ScreenY(v, Ext(Center.z) + RadiusZ);
-  const int right = ScreenX(v, Ext(Center.y) + RadiusY);
-
-  // Release and preview share the change; RadiusX is never dragged.
-  const auto apply = [&](int mode) {
-    if (mode == dmTop) {
-      DragSize(RadiusZ, SceneZ(v, Y) - Center.z);
-    } else if (mode == dmRight) {
-      DragSize(RadiusY, SceneY(v, X) - Center.y);
-    } else if (mode == dmCenter) {
-      Center.y = SceneY(v, X);
-      Center.z = SceneZ(v, Y);
-    }
-  };
-
   // A later handle wins where they overlap: centre over right over top.
-  const DragHandle handles[] = {{cx, top, dmTop}, {right, cy, dmRight}, {cx, cy, dmCenter}};
-  return EditByMouse(*this, X, Y, Phase, handles, apply, RadiusZ, RadiusY, Center);
+  return {{cx, ScreenY(v, Ext(Center.z) + RadiusZ), dmTop},
+          {ScreenX(v, Ext(Center.y) + RadiusY), cy, dmRight},
+          {cx, cy, dmCenter}};
 }
 
-void tEllips::ShowProperties()
+QString tEllips::DragTo(int Mode, int X, int Y)
 {
-  TPropertiesWindow& window = PropertiesWindow(EllipsOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  WithFields(*this, [&](const auto& fields) { ShowFields(window, fields); });
-  window.Show();
-}
-
-void tEllips::ApplyProperties()
-{
-  TPropertiesWindow& window = PropertiesWindow(EllipsOptForm());
-  ApplyWithRedraw(*this, window, [&] { WithFields(*this, [&](const auto& fields) { ReadFields(window, fields); }); });
+  const tViewOpt& v = *ViewOpt;
+  // RadiusX is never dragged.
+  if (Mode == dmTop) {
+    DragSize(RadiusZ, SceneZ(v, Y) - Center.z);
+  } else if (Mode == dmRight) {
+    DragSize(RadiusY, SceneY(v, X) - Center.y);
+  } else if (Mode == dmCenter) {
+    Center.y = SceneY(v, X);
+    Center.z = SceneZ(v, Y);
+  }
+  return {};
 }

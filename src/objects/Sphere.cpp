@@ -1,47 +1,26 @@
 #include "objects/Sphere.h"
 
-#include "objects/BodyEditing.h"
+#include "objects/BodyForms.h"
 #include "objects/Roots.h"
 
 namespace {
 
-enum : int { dmNone = 0, dmRadius = 1, dmCenter = 3 };
+enum : int { dmRadius = 1, dmCenter = 3 };
 
 }  // namespace
 
 const FormSpec& KugelOptForm()
 {
-  static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TKugelOpt");
-    f.Caption = QStringLiteral("SpherOpt");
-    f.Width = 297;
-    f.Height = 117;
-    f.ClientSize = true;
-    f.ToolWindow = true;
-    f.Controls = {
-      {QStringLiteral("Mitte"), ControlKind::Label, QStringLiteral("Cent."), 16, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 56, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 56, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 56, 56},
-      {QStringLiteral("Radius"), ControlKind::Label, QStringLiteral("Radius"), 16, 88},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 72, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 72, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 72, 56, 121, 21},
-      {QStringLiteral("RadVal"), ControlKind::Edit, QStringLiteral("1"), 72, 88, 121, 21},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 208, 24, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 208, 64, 75, 25},
-    };
-    return f;
-  }();
+  static const FormSpec form =
+    CentreForm("TKugelOpt", "SpherOpt", 297, 117, {FormLabel("Radius", "Radius", 16, 88)}, {FormEdit("RadVal", "1", 72, 88)});
   return form;
 }
 
-tSphere::tSphere(tVector Center, Scalar Radius) : Center(Center), Radius(Radius)
+tSphere::tSphere(tVector Center, Scalar Radius) : tBody(okSphere, KugelOptForm), Center(Center), Radius(Radius) {}
+
+BodyFields tSphere::Fields()
 {
-  Kind = okSphere;
-  DragMode = dmNone;
-  Changed = false;
+  return {VectorField("center", Center, kFirstXYZ), NumberField("radius", Radius, "RadVal", "radius")};
 }
 
 int tSphere::Intersect(tRay Ray)
@@ -82,22 +61,12 @@ int tSphere::Intersect(tRay Ray)
   return Count;
 }
 
-void tSphere::GetNormal(tVector& N) { N = Normal; }
-
 void tSphere::Draw()
 {
   const tViewOpt& v = *ViewOpt;
   // Each edge from its own coordinate; the canvas takes the corners in either order.
   Canvas().Ellipse(ScreenX(v, Center.y, -Ext(Radius)), ScreenY(v, Center.z, Radius),
                    ScreenX(v, Center.y, Radius), ScreenY(v, Center.z, -Ext(Radius)));
-}
-
-void tSphere::DrawHandles()
-{
-  const tViewOpt& v = *ViewOpt;
-  const int cx = ScreenX(v, Center.y);
-  DrawHandle(cx, ScreenY(v, Center.z), Canvas());
-  DrawHandle(cx, ScreenY(v, Center.z, Radius), Canvas());
 }
 
 bool tSphere::HitTest(int X, int Y)
@@ -109,40 +78,23 @@ bool tSphere::HitTest(int X, int Y)
          z < Ext(Center.z) + Radius;
 }
 
-bool tSphere::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tSphere::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
   const int cx = ScreenX(v, Center.y);
-  const int cy = ScreenY(v, Center.z);
-  const int ry = ScreenY(v, Center.z, Radius);
-
-  // Release and preview share the change; only the radius's vertical position counts.
-  const auto apply = [&](int mode) {
-    if (mode == dmRadius) {
-      DragSize(Radius, SceneZ(v, Y) - Center.z);
-    } else if (mode == dmCenter) {
-      Center.y = SceneY(v, X);
-      Center.z = SceneZ(v, Y);
-    }
-  };
-
   // The centre comes last: it wins where both handles reach.
-  const DragHandle handles[] = {{cx, ry, dmRadius}, {cx, cy, dmCenter}};
-  return EditByMouse(*this, X, Y, Phase, handles, apply, Radius, Center);
+  return {{cx, ScreenY(v, Center.z, Radius), dmRadius}, {cx, ScreenY(v, Center.z), dmCenter}};
 }
 
-void tSphere::ShowProperties()
+QString tSphere::DragTo(int Mode, int X, int Y)
 {
-  TPropertiesWindow& window = PropertiesWindow(KugelOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius, "radius"}};
-  ShowFields(window, fields);
-  window.Show();
-}
-
-void tSphere::ApplyProperties()
-{
-  TPropertiesWindow& window = PropertiesWindow(KugelOptForm());
-  const EditField fields[] = {{"XVal", &Center.x}, {"YVal", &Center.y}, {"ZVal", &Center.z}, {"RadVal", &Radius, "radius"}};
-  ApplyWithRedraw(*this, window, [&] { ReadFields(window, fields); });
+  const tViewOpt& v = *ViewOpt;
+  // Only the radius's vertical position counts.
+  if (Mode == dmRadius) {
+    DragSize(Radius, SceneZ(v, Y) - Center.z);
+  } else if (Mode == dmCenter) {
+    Center.y = SceneY(v, X);
+    Center.z = SceneZ(v, Y);
+  }
+  return {};
 }

@@ -33,7 +33,6 @@ constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
 constexpr Ext kMaxRefractiveIndex = 1024;
 
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
-const char* const kProjectionNames[] = {"perspective", "parallel"};
 
 // Stored reals are written as JSON numbers with the fewest digits that read back to
 // the same stored real (-0.62, not -0.6200000000000045): the writer prints doubles shortest.
