@@ -3,6 +3,7 @@
 #include "anamorphosis/calcana.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
+#include "objects/Kinds.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "ui/ErrorGuard.h"
@@ -61,15 +62,8 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, QPoint 
 
 QString AnaOptKindName(int kind)
 {
-  switch (kind) {
-  case okCone: return QStringLiteral("Cone  ");
-  case okSphere: return QStringLiteral("Sphere");
-  case okCylinder: return QStringLiteral("Cylinder ");
-  case okPlane: return QStringLiteral("Plane ");
-  case okCamera: return QStringLiteral("Camera ");
-  case okEllipsoid: return QStringLiteral("Ellipsoid ");
-  default: return QString();
-  }
+  const BodyKind* k = FindKind(kind);
+  return k ? QString::fromLatin1(k->SetupName) : QString();
 }
 
 TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameKind::SizeableToolWindow)), View(View)

@@ -4,7 +4,7 @@
 
 #include "objects/Sphere.h"
 
-#include "objects_fixture.h"
+#include "support/body_fixture.h"
 
 #include <cmath>
 
