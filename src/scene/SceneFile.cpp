@@ -2,6 +2,7 @@
 
 #include "anamorphosis/calcana.h"
 #include "geometry/ShortestText.h"
+#include "objects/Camera.h"
 #include "objects/Kinds.h"
 #include "platform/SafeSave.h"
 #include "platform/text.h"

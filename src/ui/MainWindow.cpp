@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "anamorphosis/calcana.h"
+#include "objects/Camera.h"
 #include "objects/Kinds.h"
 #include "scene/SceneFile.h"
 #include "ui/AnaOpt.h"

@@ -47,6 +47,8 @@ struct BodyCase {
   std::vector<PreviewCase> Previews;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.Name; }
+
 // Each edit of the window, the value it shows and a valid new text (a size stays above 0,
 // a direction stays off the camera's right axis).
 struct EditOf {
