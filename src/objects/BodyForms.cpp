@@ -1,6 +1,5 @@
 #include "objects/BodyForms.h"
 
-#include "objects/BodyEditing.h"
 
 namespace {
 
@@ -72,4 +71,15 @@ FormRows PointDirectionRows(const char* pointCaption, const char* directionCapti
                         XYZLabels({"Label1", "Label2", "Label3"}, 80, 88), XYZEdits(kSecondXYZ, "0", 96, 88)});
   rows.back().Top = zTop2;
   return rows;
+}
+
+FormSpec CentreRadiusForm(const char* className, const char* caption, int width, int height)
+{
+  return CentreForm(className, caption, width, height, {FormLabel("Radius", "Radius", 16, 88)},
+                    {FormEdit("RadVal", "1", 72, 88)});
+}
+
+BodyFields CentreRadiusFields(tVector& center, Scalar& radius)
+{
+  return {VectorField("center", center, kFirstXYZ), NumberField("radius", radius, "RadVal", "radius")};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rows the bodies' properties windows share, so each form lists only what differs.
 
+#include "objects/BodyEditing.h"
 #include "platform/properties.h"
 
 #include <array>
@@ -30,6 +31,11 @@ FormSpec ToolForm(const char* className, const char* caption, int width, int hei
 // labels and edits, OK and Cancel on the right.
 FormSpec CentreForm(const char* className, const char* caption, int width, int height, const FormRows& labels,
                     const FormRows& edits);
+
+// The window of the sphere and the cylinder: the centre and one radius.
+FormSpec CentreRadiusForm(const char* className, const char* caption, int width, int height);
+// Their fields, in the window's order.
+BodyFields CentreRadiusFields(tVector& center, Scalar& radius);
 
 // The rows of the plane's and the camera's window: a point and a direction, three rows each.
 // The camera's last edit stands one pixel higher: zTop2 says where.

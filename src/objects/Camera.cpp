@@ -1,6 +1,7 @@
 #include "objects/Camera.h"
 
 #include "objects/BodyForms.h"
+#include "objects/SideView.h"
 #include "platform/errors.h"
 
 namespace {
@@ -132,8 +133,7 @@ QString tcamera::DragTo(int Mode, int X, int Y)
 {
   const tViewOpt& v = *ViewOpt;
   if (Mode == dmEye) {
-    EyePoint.y = SceneY(v, X);
-    EyePoint.z = SceneZ(v, Y);
+    MoveToPointer(EyePoint, v, X, Y);
   } else if (Mode == dmDirection) {
     tVector Direction = ViewDirection;
     Direction.y = SceneY(v, X) - EyePoint.y;

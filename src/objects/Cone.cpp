@@ -2,6 +2,7 @@
 
 #include "objects/BodyForms.h"
 #include "objects/Roots.h"
+#include "objects/SideView.h"
 
 namespace {
 
@@ -102,9 +103,7 @@ void tCone::Draw()
 bool tCone::HitTest(int X, int Y)
 {
   // The bounding rectangle of the side-view triangle.
-  const Ext y = SceneY(*ViewOpt, X);
-  const Ext z = SceneZ(*ViewOpt, Y);
-  return Ext(Center.y) - Radius < y && y < Ext(Center.y) + Radius && Center.z < z && z < Ext(Center.z) + Height;
+  return InsideOpenBox(*ViewOpt, X, Y, Ext(Center.y) - Radius, Ext(Center.y) + Radius, Center.z, Ext(Center.z) + Height);
 }
 
 std::vector<DragHandle> tCone::Handles() const
@@ -126,8 +125,7 @@ QString tCone::DragTo(int Mode, int X, int Y)
   } else if (Mode == dmApex) {
     DragSize(Height, SceneZ(v, Y) - Center.z);
   } else if (Mode == dmCenter) {
-    Center.y = SceneY(v, X);
-    Center.z = SceneZ(v, Y);
+    MoveToPointer(Center, v, X, Y);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "objects/BodyForms.h"
 #include "objects/Roots.h"
+#include "objects/SideView.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,17 +17,13 @@ constexpr Ext Pi = std::numbers::pi_v<Ext>;
 
 const FormSpec& ZylOptForm()
 {
-  static const FormSpec form =
-    CentreForm("TZylOpt", "CylOpt", 292, 122, {FormLabel("Radius", "Radius", 16, 88)}, {FormEdit("RadVal", "1", 72, 88)});
+  static const FormSpec form = CentreRadiusForm("TZylOpt", "CylOpt", 292, 122);
   return form;
 }
 
 tCyl::tCyl(tVector Center, Scalar Radius) : tBody(okCylinder, ZylOptForm), Center(Center), Radius(Radius) {}
 
-BodyFields tCyl::Fields()
-{
-  return {VectorField("center", Center, kFirstXYZ), NumberField("radius", Radius, "RadVal", "radius")};
-}
+BodyFields tCyl::Fields() { return CentreRadiusFields(Center, Radius); }
 
 int tCyl::Intersect(tRay Ray)
 {
@@ -116,8 +113,7 @@ QString tCyl::DragTo(int Mode, int X, int Y)
   if (Mode == dmRadius) {
     DragSize(Radius, SceneY(v, X) - Center.y);
   } else if (Mode == dmCenter) {
-    Center.y = SceneY(v, X);
-    Center.z = SceneZ(v, Y);
+    MoveToPointer(Center, v, X, Y);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "objects/BodyForms.h"
 #include "objects/Roots.h"
+#include "objects/SideView.h"
 
 namespace {
 
@@ -94,10 +95,8 @@ void tEllips::Draw()
 bool tEllips::HitTest(int X, int Y)
 {
   // The bounding rectangle of the drawn ellipse, corners included.
-  const Ext y = SceneY(*ViewOpt, X);
-  const Ext z = SceneZ(*ViewOpt, Y);
-  return Ext(Center.y) - RadiusY < y && y < Ext(Center.y) + RadiusY && Ext(Center.z) - RadiusZ < z &&
-         z < Ext(Center.z) + RadiusZ;
+  return InsideOpenBox(*ViewOpt, X, Y, Ext(Center.y) - RadiusY, Ext(Center.y) + RadiusY, Ext(Center.z) - RadiusZ,
+                       Ext(Center.z) + RadiusZ);
 }
 
 std::vector<DragHandle> tEllips::Handles() const
@@ -120,8 +119,7 @@ QString tEllips::DragTo(int Mode, int X, int Y)
   } else if (Mode == dmRight) {
     DragSize(RadiusY, SceneY(v, X) - Center.y);
   } else if (Mode == dmCenter) {
-    Center.y = SceneY(v, X);
-    Center.z = SceneZ(v, Y);
+    MoveToPointer(Center, v, X, Y);
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "objects/Plane.h"
 
 #include "objects/BodyForms.h"
+#include "objects/SideView.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -154,8 +155,7 @@ QString tPlane::DragTo(int Mode, int X, int Y)
     VecNormalize(N);
     Normal = N;
   } else if (Mode == dmRefPoint) {
-    RefPoint.y = SceneY(v, X);
-    RefPoint.z = SceneZ(v, Y);
+    MoveToPointer(RefPoint, v, X, Y);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "objects/BodyForms.h"
 #include "objects/Roots.h"
+#include "objects/SideView.h"
 
 namespace {
 
@@ -11,17 +12,13 @@ enum : int { dmRadius = 1, dmCenter = 3 };
 
 const FormSpec& KugelOptForm()
 {
-  static const FormSpec form =
-    CentreForm("TKugelOpt", "SpherOpt", 297, 117, {FormLabel("Radius", "Radius", 16, 88)}, {FormEdit("RadVal", "1", 72, 88)});
+  static const FormSpec form = CentreRadiusForm("TKugelOpt", "SpherOpt", 297, 117);
   return form;
 }
 
 tSphere::tSphere(tVector Center, Scalar Radius) : tBody(okSphere, KugelOptForm), Center(Center), Radius(Radius) {}
 
-BodyFields tSphere::Fields()
-{
-  return {VectorField("center", Center, kFirstXYZ), NumberField("radius", Radius, "RadVal", "radius")};
-}
+BodyFields tSphere::Fields() { return CentreRadiusFields(Center, Radius); }
 
 int tSphere::Intersect(tRay Ray)
 {
@@ -71,11 +68,9 @@ void tSphere::Draw()
 
 bool tSphere::HitTest(int X, int Y)
 {
-  // The bounding square, not the circle; no pixel tolerance.
-  const Ext y = SceneY(*ViewOpt, X);
-  const Ext z = SceneZ(*ViewOpt, Y);
-  return Ext(Center.y) - Radius < y && y < Ext(Center.y) + Radius && Ext(Center.z) - Radius < z &&
-         z < Ext(Center.z) + Radius;
+  // The bounding square, not the circle.
+  return InsideOpenBox(*ViewOpt, X, Y, Ext(Center.y) - Radius, Ext(Center.y) + Radius, Ext(Center.z) - Radius,
+                       Ext(Center.z) + Radius);
 }
 
 std::vector<DragHandle> tSphere::Handles() const
@@ -93,8 +88,7 @@ QString tSphere::DragTo(int Mode, int X, int Y)
   if (Mode == dmRadius) {
     DragSize(Radius, SceneZ(v, Y) - Center.z);
   } else if (Mode == dmCenter) {
-    Center.y = SceneY(v, X);
-    Center.z = SceneZ(v, Y);
+    MoveToPointer(Center, v, X, Y);
   }
   return {};
 }
