@@ -1,9 +1,9 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "scene/View.h"
-#include "objects/camera.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 
 #include "bench_threads.h"
 

@@ -1,6 +1,6 @@
-#include "objects/camera.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
+#include "objects/Camera.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
 #include "app/EyeView.h"
 #include "app/Render.h"
 

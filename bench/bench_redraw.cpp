@@ -4,12 +4,12 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "scene/View.h"
-#include "objects/Ellips.h"
-#include "objects/camera.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Camera.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "anamorphosis/Anamorphosis.h"
 
 #include "scene/View.h"
-#include "objects/camera.h"
+#include "objects/Camera.h"
 #include "platform/Parallel.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"

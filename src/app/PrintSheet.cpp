@@ -1,13 +1,15 @@
 #include "app/PrintSheet.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/Ellips.h"
-#include "objects/camera.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Camera.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "painters/PainterTable.h"
+#include "painters/DotPainter.h"
+#include "painters/RectPainter.h"
 
 #include <QFileInfo>
 #include <QTransform>

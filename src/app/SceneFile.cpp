@@ -2,12 +2,8 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
-#include "objects/Ellips.h"
-#include "objects/camera.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Kinds.h"
 #include "platform/SafeSave.h"
 #include "platform/Text.h"
 
@@ -33,7 +29,6 @@ constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
 constexpr Ext kMaxRefractiveIndex = 1024;
 
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
-const char* const kProjectionNames[] = {"perspective", "parallel"};
 
 // Stored reals are written as JSON numbers with the fewest digits that read back to
 // the same stored real (-0.62, not -0.6200000000000045): the writer prints doubles shortest.
@@ -128,55 +123,39 @@ struct Built {
   Scalar zoom;
 };
 
-std::unique_ptr<tRayObject> ReadObject(const Reader& r, const json& o, const QString& path)
+void ReadField(const Reader& r, const json& o, const QString& path, const BodyField& f)
 {
-  const QString kind = r.String(o, path, "kind");
-  if (kind == QLatin1String("sphere"))
-    return std::make_unique<tSphere>(r.Vector(o, path, "center"), r.Number(o, path, "radius"));
-  if (kind == QLatin1String("cylinder"))
-    return std::make_unique<tCyl>(r.Vector(o, path, "center"), r.Number(o, path, "radius"));
-  if (kind == QLatin1String("cone"))
-    return std::make_unique<tCone>(r.Vector(o, path, "center"), r.Number(o, path, "radius"),
-                                   r.Number(o, path, "height"));
-  if (kind == QLatin1String("ellipsoid"))
-    return std::make_unique<tEllips>(r.Vector(o, path, "center"), r.Number(o, path, "radiusX"),
-                                     r.Number(o, path, "radiusY"), r.Number(o, path, "radiusZ"));
-  if (kind == QLatin1String("plane")) {
-    const tVector normal = r.Vector(o, path, "normal");
-    if (IsZero(normal))
-      r.Fail(Reader::Sub(path, "normal"), QStringLiteral("must not be the zero vector"));
-    return std::make_unique<tPlane>(r.Vector(o, path, "refPoint"), normal);
+  if (f.Number) {
+    *f.Number = r.Number(o, path, f.Key);
+  } else if (f.Vector) {
+    // A vector the file may leave out reads as zero; the body completes it.
+    *f.Vector = f.Optional && !o.contains(f.Key) ? NullVec : r.Vector(o, path, f.Key);
+    if (f.NonZero && o.contains(f.Key) && IsZero(*f.Vector))
+      r.Fail(Reader::Sub(path, f.Key), QStringLiteral("must not be the zero vector"));
+  } else if (f.Choice) {
+    *f.Choice = r.Choice(o, path, f.Key, f.Names, f.NameCount);
   }
-  if (kind == QLatin1String("camera")) {
-    const tVector eye = r.Vector(o, path, "eyePoint");
-    const tVector dir = r.Vector(o, path, "viewDirection");
-    const tVector right = r.Vector(o, path, "right");
-    // Without "up" the camera makes it from right and view direction, as a new camera does.
-    const bool hasUp = o.contains("up");
-    const tVector up = hasUp ? r.Vector(o, path, "up") : NullVec;
-    const int projection = r.Choice(o, path, "projection", kProjectionNames, 2);
-    tVector cross;
-    VecCross(right, dir, cross);
-    if (IsZero(right))
-      r.Fail(Reader::Sub(path, "right"), QStringLiteral("must not be the zero vector"));
-    if (IsZero(cross))
-      r.Fail(Reader::Sub(path, "viewDirection"), QStringLiteral("must not be zero or parallel to \"right\""));
-    if (hasUp && IsZero(up))
-      r.Fail(Reader::Sub(path, "up"), QStringLiteral("must not be the zero vector"));
-    auto camera = std::make_unique<tcamera>(eye, dir, right, up);
-    // The file holds the camera's axes as they were; normalising again could move a last bit.
-    camera->Right = right;
-    if (hasUp)
-      camera->Up = up;
-    camera->Projection = projection;
-    return camera;
-  }
-  r.Fail(Reader::Sub(path, "kind"), QStringLiteral("unknown kind \"%1\"").arg(kind));
 }
 
-Built Build(const json& doc, const QString& baseDir, const Reader& r)
+// A body as the Create menu makes it, with the file's values in its fields.
+std::unique_ptr<tRayObject> ReadObject(const Reader& r, const json& o, const QString& path)
 {
-  Built b;
+  const QString name = r.String(o, path, "kind");
+  const BodyKind* kind = FindKind(name);
+  if (!kind)
+    r.Fail(Reader::Sub(path, "kind"), QStringLiteral("unknown kind \"%1\"").arg(name));
+  std::unique_ptr<tBody> body = kind->Make();
+  for (const BodyField& f : body->Fields())
+    ReadField(r, o, path, f);
+  if (kind->Loaded)
+    if (const FieldComplaint c = kind->Loaded(*body); c.Key)
+      r.Fail(Reader::Sub(path, c.Key), c.Complaint);
+  return body;
+}
+
+// The format's name and a version this program reads.
+void ReadHeader(const json& doc, const Reader& r)
+{
   const QString root = QStringLiteral("scene");
   if (!doc.is_object())
     r.Fail(root, QStringLiteral("must be an object"));
@@ -186,17 +165,24 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
   if (version < 1 || version > SceneFormatVersion)
     r.Fail(QStringLiteral("scene.version"),
            QStringLiteral("version %1 is not supported (this program reads up to %2)").arg(version).arg(SceneFormatVersion));
+}
 
-  const json& view = r.Field(doc, root, "view");
-  b.zoom = r.Number(view, QStringLiteral("scene.view"), "zoom");
-  if (!(Ext(b.zoom) >= MinViewZoom && Ext(b.zoom) <= MaxViewZoom))
+Scalar ReadZoom(const json& doc, const Reader& r)
+{
+  const json& view = r.Field(doc, QStringLiteral("scene"), "view");
+  const Scalar zoom = r.Number(view, QStringLiteral("scene.view"), "zoom");
+  if (!(Ext(zoom) >= MinViewZoom && Ext(zoom) <= MaxViewZoom))
     r.Fail(QStringLiteral("scene.view.zoom"),
-           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(b.zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
+           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
+  return zoom;
+}
 
-  const json& objects = r.Field(doc, root, "objects");
+// The objects with their ids; byId finds each by its id.
+void ReadObjects(const json& doc, const Reader& r, Built& b, std::map<int, tRayObject*>& byId)
+{
+  const json& objects = r.Field(doc, QStringLiteral("scene"), "objects");
   if (!objects.is_array())
     r.Fail(QStringLiteral("scene.objects"), QStringLiteral("must be an array"));
-  std::map<int, tRayObject*> byId;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const QString path = QStringLiteral("scene.objects[%1]").arg(i);
     const int id = r.Integer(r.Field(objects[i], path, "id"), path + QStringLiteral(".id"));
@@ -211,10 +197,15 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
     }
     byId[id] = b.objects.back().get();
   }
+}
 
+// The anamorphosis, when the file has one: its objects by id, its type and index, its picture.
+void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, Built& b,
+                      const std::map<int, tRayObject*>& byId)
+{
   const auto ana = doc.find("anamorphosis");
   if (ana == doc.end() || ana->is_null())
-    return b;
+    return;
   const QString path = QStringLiteral("scene.anamorphosis");
   const auto ref = [&](const char* name, bool optional) -> tRayObject* {
     const json& v = r.Field(*ana, path, name);
@@ -258,8 +249,19 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
   if (!b.anamorph)
     r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to no camera"));
   b.anamorph->PictureFile = file;
+}
+
+Built Build(const json& doc, const QString& baseDir, const Reader& r)
+{
+  Built b;
+  ReadHeader(doc, r);
+  b.zoom = ReadZoom(doc, r);
+  std::map<int, tRayObject*> byId;
+  ReadObjects(doc, r, b, byId);
+  ReadAnamorphosis(doc, baseDir, r, b, byId);
   return b;
 }
+
 
 QString LineAndColumn(const QByteArray& text, std::size_t byte)
 {
@@ -311,6 +313,47 @@ qsizetype TooDeepAt(const QByteArray& text)
 
 }  // namespace
 
+namespace {
+
+// A body's id, kind and fields in the order its field list gives; null for the anamorphosis.
+json ObjectJson(tRayObject& o)
+{
+  auto* body = dynamic_cast<tBody*>(&o);
+  if (!body)
+    return nullptr;
+  json j;
+  j["id"] = o.Id;
+  j["kind"] = KindName(o.Kind).toStdString();
+  for (const BodyField& f : body->Fields()) {
+    if (f.Number)
+      j[f.Key] = Num(*f.Number);
+    else if (f.Vector)
+      j[f.Key] = VecJson(*f.Vector);
+    else if (f.Choice)
+      j[f.Key] = f.Names[*f.Choice >= 0 && *f.Choice < f.NameCount ? *f.Choice : 0];
+  }
+  return j;
+}
+
+// The anamorphosis by its objects' ids; its picture relative to the scene file.
+json AnamorphosisJson(const tView& view, const QString& baseDir, const QString& pictureFallback)
+{
+  if (!view.Anamorph || view.Anamorph->Kind != okAnamorph)
+    return nullptr;
+  const auto* a = static_cast<const tAnamorph*>(view.Anamorph);
+  json j;
+  j["camera"] = a->Camera ? json(a->Camera->Id) : json(nullptr);
+  j["mirror"] = a->Mirror ? json(a->Mirror->Id) : json(nullptr);
+  j["paper"] = a->Paper ? json(a->Paper->Id) : json(nullptr);
+  const QString file = a->PictureFile.isEmpty() ? pictureFallback : a->PictureFile;
+  j["picture"] = QDir(baseDir).relativeFilePath(file).toStdString();
+  j["type"] = kTypeNames[a->AnaType >= 0 && a->AnaType <= 2 ? a->AnaType : 1];
+  j["refractiveIndex"] = Num(a->RefractIndex);
+  return j;
+}
+
+}  // namespace
+
 QString SceneToJson(const tView& view, const QString& baseDir, const QString& pictureFallback)
 {
   json doc;
@@ -318,78 +361,11 @@ QString SceneToJson(const tView& view, const QString& baseDir, const QString& pi
   doc["version"] = SceneFormatVersion;
   doc["view"] = {{"zoom", Num(view.ViewOpt->Zoom)}};
   json objects = json::array();
-  for (tRayObject* o = view.First; o; o = o->Next) {
-    json j;
-    j["id"] = o->Id;
-    switch (o->Kind) {
-    case okSphere: {
-      const auto* s = static_cast<const tSphere*>(o);
-      j["kind"] = "sphere";
-      j["center"] = VecJson(s->Center);
-      j["radius"] = Num(s->Radius);
-      break;
-    }
-    case okCylinder: {
-      const auto* c = static_cast<const tCyl*>(o);
-      j["kind"] = "cylinder";
-      j["center"] = VecJson(c->Center);
-      j["radius"] = Num(c->Radius);
-      break;
-    }
-    case okCone: {
-      const auto* c = static_cast<const tCone*>(o);
-      j["kind"] = "cone";
-      j["center"] = VecJson(c->Center);
-      j["radius"] = Num(c->Radius);
-      j["height"] = Num(c->Height);
-      break;
-    }
-    case okEllipsoid: {
-      const auto* e = static_cast<const tEllips*>(o);
-      j["kind"] = "ellipsoid";
-      j["center"] = VecJson(e->Center);
-      j["radiusX"] = Num(e->RadiusX);
-      j["radiusY"] = Num(e->RadiusY);
-      j["radiusZ"] = Num(e->RadiusZ);
-      break;
-    }
-    case okPlane: {
-      const auto* p = static_cast<const tPlane*>(o);
-      j["kind"] = "plane";
-      j["refPoint"] = VecJson(p->RefPoint);
-      j["normal"] = VecJson(p->Normal);
-      break;
-    }
-    case okCamera: {
-      const auto* c = static_cast<const tcamera*>(o);
-      j["kind"] = "camera";
-      j["eyePoint"] = VecJson(c->EyePoint);
-      j["viewDirection"] = VecJson(c->ViewDirection);
-      j["right"] = VecJson(c->Right);
-      j["up"] = VecJson(c->Up);
-      j["projection"] = kProjectionNames[c->Projection == prParallel ? prParallel : prPerspective];
-      break;
-    }
-    default:
-      continue;  // the anamorphosis is written below
-    }
-    objects.push_back(j);
-  }
+  for (tRayObject* o = view.First; o; o = o->Next)
+    if (json j = ObjectJson(*o); !j.is_null())
+      objects.push_back(std::move(j));
   doc["objects"] = objects;
-  if (view.Anamorph && view.Anamorph->Kind == okAnamorph) {
-    const auto* a = static_cast<const tAnamorph*>(view.Anamorph);
-    json j;
-    j["camera"] = a->Camera ? json(a->Camera->Id) : json(nullptr);
-    j["mirror"] = a->Mirror ? json(a->Mirror->Id) : json(nullptr);
-    j["paper"] = a->Paper ? json(a->Paper->Id) : json(nullptr);
-    const QString file = a->PictureFile.isEmpty() ? pictureFallback : a->PictureFile;
-    j["picture"] = QDir(baseDir).relativeFilePath(file).toStdString();
-    j["type"] = kTypeNames[a->AnaType >= atRefraction && a->AnaType <= atStraight ? a->AnaType : atReflection];
-    j["refractiveIndex"] = Num(a->RefractIndex);
-    doc["anamorphosis"] = j;
-  } else {
-    doc["anamorphosis"] = nullptr;
-  }
+  doc["anamorphosis"] = AnamorphosisJson(view, baseDir, pictureFallback);
   return QString::fromStdString(doc.dump(2)) + QLatin1Char('\n');
 }
 

@@ -45,6 +45,10 @@ void DrawHandle(int X, int Y, TCanvas& canvas);
 // A press within 2 pixels of a handle's centre, in each direction.
 inline bool InHandle(int X, int Y, int hx, int hy) { return hx - 3 < X && X < hx + 3 && hy - 3 < Y && Y < hy + 3; }
 
+// The phases of MouseAction, and the drag mode while no drag goes on.
+enum MousePhase : int { mpPress = 0, mpRelease = 1, mpMove = 2 };
+constexpr int dmNone = 0;
+
 // Each body on cache lines of its own: workers' copies write HitPoint and Normal at every ray.
 class alignas(64) tRayObject {
 public:

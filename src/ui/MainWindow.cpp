@@ -1,15 +1,16 @@
 #include "ui/MainWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/Ellips.h"
-#include "objects/camera.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Camera.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "app/SceneFile.h"
 #include "ui/SetupDialog.h"
 #include "ui/DrawingOptions.h"
+#include "objects/Kinds.h"
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/OwnedWindow.h"
@@ -157,10 +158,15 @@ QAction* TDuzEdo::Item(const char* name) const { return findChild<QAction*>(QLat
 QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
                           const QString& step)
 {
+  return AddItem(menu, name, caption, [this, handler] { (this->*handler)(); }, step);
+}
+
+QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
+                          const QString& step)
+{
   auto* action = new QAction(caption, this);
   action->setObjectName(QLatin1String(name));
-  ConnectGuarded(action, &QAction::triggered, this,
-                 [this, handler, step] { Act([this, handler] { (this->*handler)(); }, step); });
+  ConnectGuarded(action, &QAction::triggered, this, [this, handler, step] { Act(handler, step); });
   menu->addAction(action);
   return action;
 }
@@ -209,14 +215,12 @@ void TDuzEdo::CreateMenus()
 
   QMenu* erzeugen = bar->addMenu(QStringLiteral("Create  "));
   erzeugen->setObjectName(QStringLiteral("Erzeugen1"));
-  AddItem(erzeugen, "Zylinder1", QStringLiteral("Cylinder"), &TDuzEdo::Zylinder1Click, QStringLiteral("Create cylinder"));
-  AddItem(erzeugen, "Kegel1", QStringLiteral("Cone "), &TDuzEdo::Kegel1Click, QStringLiteral("Create cone"));
-  AddItem(erzeugen, "Kugel1", QStringLiteral("Spher"), &TDuzEdo::Kugel1Click, QStringLiteral("Create sphere"));
-  AddItem(erzeugen, "Ellipsoid1", QStringLiteral("Ellipsoid"), &TDuzEdo::Ellipsoid1Click,
-          QStringLiteral("Create ellipsoid"));
-  AddItem(erzeugen, "Ebene1", QStringLiteral("Plane"), &TDuzEdo::Ebene1Click, QStringLiteral("Create plane"));
-  erzeugen->addSeparator()->setObjectName(QStringLiteral("N1"));
-  AddItem(erzeugen, "Kamera1", QStringLiteral("Camera"), &TDuzEdo::Kamera1Click, QStringLiteral("Create camera"));
+  for (const BodyKind& kind : BodyKinds()) {
+    if (kind.SeparatorBefore)
+      erzeugen->addSeparator()->setObjectName(QStringLiteral("N1"));
+    AddItem(erzeugen, kind.MenuItem, QString::fromLatin1(kind.MenuCaption), [this, &kind] { CreateBody(kind); },
+            QString::fromLatin1(kind.MenuStep));
+  }
   erzeugen->addSeparator()->setObjectName(QStringLiteral("N2"));
   AddItem(erzeugen, "Anamorphose1", QStringLiteral("Anamorphose"), &TDuzEdo::Anamorphose1Click);
 
@@ -616,40 +620,10 @@ void TDuzEdo::ZoomFit1Click()
     ZoomToFit(*view_);
 }
 
-void TDuzEdo::Zylinder1Click()
+void TDuzEdo::CreateBody(const BodyKind& kind)
 {
   if (view_)
-    view_->AddObject(std::make_unique<tCyl>(NullVec, 1.0L));
-}
-
-void TDuzEdo::Kegel1Click()
-{
-  if (view_)
-    view_->AddObject(std::make_unique<tCone>(NullVec, 1.0L, 1.0L));
-}
-
-void TDuzEdo::Kugel1Click()
-{
-  if (view_)
-    view_->AddObject(std::make_unique<tSphere>(NullVec, 1.0L));
-}
-
-void TDuzEdo::Ellipsoid1Click()
-{
-  if (view_)
-    view_->AddObject(std::make_unique<tEllips>(NullVec, 1.0L, 2.0L, 1.0L));
-}
-
-void TDuzEdo::Ebene1Click()
-{
-  if (view_)
-    view_->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
-}
-
-void TDuzEdo::Kamera1Click()
-{
-  if (view_)
-    view_->AddObject(std::make_unique<tcamera>(NullVec, YVec, XVec, NullVec));
+    view_->AddObject(kind.Make());
 }
 
 void TDuzEdo::Anamorphose1Click()

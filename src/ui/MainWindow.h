@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+struct BodyKind;
 class QAction;
 class QLabel;
 class QMenu;
@@ -85,12 +86,8 @@ public:
   void SzeneOeffnen1Click();
   void SzeneSpeichern1Click();
   void Ende1Click();
-  void Zylinder1Click();
-  void Kegel1Click();
-  void Kugel1Click();
-  void Ellipsoid1Click();
-  void Ebene1Click();
-  void Kamera1Click();
+  // The Create menu's items: one for each row of the table of kinds.
+  void CreateBody(const BodyKind& kind);
   void Anamorphose1Click();
   void ObjektClick();
   void Anamorphose2Click();
@@ -117,6 +114,8 @@ private:
   void CreateMenus();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
                    const QString& step = QString());
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
+                   const QString& step);
   void CreateStatusLine();
   void SetZoom(Ext zoom);
   void Settle(const QString& step);

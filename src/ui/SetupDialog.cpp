@@ -2,10 +2,11 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
-#include "objects/camera.h"
+#include "objects/Camera.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "ui/ControlTable.h"
+#include "objects/Kinds.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 #include "ui/QtServices.h"
@@ -44,15 +45,8 @@ void Message(const QString& text) { GetServices().Messages->ShowMessage(text); }
 
 QString AnaOptKindName(int kind)
 {
-  switch (kind) {
-  case okCone: return QStringLiteral("Cone  ");
-  case okSphere: return QStringLiteral("Sphere");
-  case okCylinder: return QStringLiteral("Cylinder ");
-  case okPlane: return QStringLiteral("Plane ");
-  case okCamera: return QStringLiteral("Camera ");
-  case okEllipsoid: return QStringLiteral("Ellipsoid ");
-  default: return QString();
-  }
+  const BodyKind* k = FindKind(kind);
+  return k ? QString::fromLatin1(k->SetupName) : QString();
 }
 
 std::vector<ControlSpec> TAnaOpt::Controls()

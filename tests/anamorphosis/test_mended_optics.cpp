@@ -4,9 +4,9 @@
 // vertical rays meet the bodies, and a plane refracts as a thin sheet.
 
 #include "anamorph_fixture.h"
-#include "objects/Ellips.h"
-#include "objects/cone.h"
-#include "objects/roots.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Cone.h"
+#include "objects/Roots.h"
 
 #include <array>
 #include <cmath>

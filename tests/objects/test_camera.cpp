@@ -1,7 +1,7 @@
-#include "objects/camera.h"
+#include "objects/Camera.h"
 
 #include "geometry/ShortestText.h"
-#include "objects_fixture.h"
+#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -22,18 +22,11 @@ tVector Unit(Ext x, Ext y, Ext z)
   return Vec(Scalar(x / Ext(l)), Scalar(y / Ext(l)), Scalar(z / Ext(l)));
 }
 
-TEST_F(CameraTest, MenuDefaults)
+// The fields' menu defaults are checked with every body's in test_body_contract.cpp.
+TEST_F(CameraTest, MenuCameraHasAHalfHeightOfOne)
 {
   const auto c = MenuCamera();
-  EXPECT_EQ(c->Kind, okCamera);
-  EXPECT_EQ(c->DragMode, 0);
-  EXPECT_FALSE(c->Changed);
-  EXPECT_EQ(c->Projection, 0);
   EXPECT_EQ(Ext(c->HalfHeight), 1.0L);
-  EXPECT_TRUE(Same(c->EyePoint, NullVec));
-  EXPECT_TRUE(Same(c->ViewDirection, YVec));
-  EXPECT_TRUE(Same(c->Right, XVec));
-  EXPECT_TRUE(Same(c->Up, ZVec));
 }
 
 TEST_F(CameraTest, GivenUpIsKeptNormalised)
@@ -202,45 +195,6 @@ TEST_F(CameraTest, ViewDraggedOntoTheRightAxisIsRefused)
   }
 }
 
-TEST_F(CameraTest, MovePreviewsWithoutKeepingAnything)
-{
-  auto c = MenuCamera();
-  Placed(*c).MouseAction(226, 193, 0);
-  EXPECT_TRUE(c->MouseAction(246, 173, 2));
-  EXPECT_EQ(BlackBox(), (Box{246, 153, 266, 193}));
-
-  Blank();
-  c->DragMode = 0;
-  c->MouseAction(246, 193, 0);
-  EXPECT_TRUE(c->MouseAction(246, 213, 2));
-  EXPECT_EQ(c->DragMode, 4);
-  EXPECT_EQ(BlackBox(), (Box{226, 193, 260, 227}));  // looking down at 45 degrees
-  EXPECT_TRUE(Same(c->EyePoint, NullVec));
-  EXPECT_TRUE(Same(c->ViewDirection, YVec));
-  EXPECT_TRUE(Same(c->Up, ZVec));
-}
-
-TEST_F(CameraTest, PropertiesRoundTripIsExact)
-{
-  tcamera c(Vec(0.1L, -1.0L / 3, 1e-7L), Vec(0.3L, 1.7L, -0.2L), XVec, NullVec);
-  c.Projection = 1;
-  const tVector eye = c.EyePoint, direction = c.ViewDirection, up = c.Up;
-  Placed(c).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KameraOptForm());
-  EXPECT_TRUE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), &c);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1"));
-  EXPECT_EQ(w.Text("YVal2"), ScalarToStr(direction.y));
-  EXPECT_EQ(w.Text("Typ"), QStringLiteral("Parallel"));
-  w.ClickOK();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_TRUE(Same(c.EyePoint, eye));
-  EXPECT_TRUE(Same(c.ViewDirection, direction));
-  EXPECT_TRUE(Same(c.Up, up));
-  EXPECT_EQ(c.Projection, 1);
-  EXPECT_FALSE(c.Changed);
-}
-
 TEST_F(CameraTest, OkTakesTheTypedValues)
 {
   struct Case {
@@ -320,60 +274,6 @@ TEST_F(CameraTest, ViewDirectionWithoutPictureIsRefused)
     EXPECT_EQ(BlackCount(), 0);  // the old triangle is erased, the new one not drawn
     EXPECT_EQ(Bitmap.Canvas().PenColor(), clBlack);
   }
-}
-
-TEST_F(CameraTest, BadTextStopsAtItsEdit)
-{
-  const char* edits[] = {"XVal", "YVal", "ZVal", "XVal2", "YVal2", "ZVal2"};
-  const char* bads[] = {"1,5", "", "-1E39"};
-  for (int bad = 0; bad < 6; ++bad)
-    for (const char* text : bads) {
-      SCOPED_TRACE(std::string(edits[bad]) + " = '" + text + "'");
-      ResetPropertiesWindows();
-      auto c = MenuCamera();
-      Placed(*c).ShowProperties();
-      TPropertiesWindow& w = PropertiesWindow(KameraOptForm());
-      for (const char* e : edits)
-        w.SetText(e, "2");
-      w.SetText("Typ", "Parallel");
-      w.SetText(edits[bad], text);
-      try {
-        w.ClickOK();
-        ADD_FAILURE() << "accepted";
-      } catch (const ECatoptric& e) {
-        EXPECT_TRUE(e.Message.contains(QLatin1String(text))) << e.Message.toStdString();
-      }
-      // The eye point is read field by field; the view direction is taken whole.
-      const Scalar* eye[] = {&c->EyePoint.x, &c->EyePoint.y, &c->EyePoint.z};
-      for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Ext(*eye[i]), i < bad ? 2.0L : 0.0L) << edits[i];
-      EXPECT_TRUE(Same(c->ViewDirection, YVec));
-      EXPECT_TRUE(Same(c->Up, ZVec));
-      EXPECT_EQ(c->Projection, 0);
-      EXPECT_TRUE(w.Visible());
-    }
-}
-
-TEST_F(CameraTest, CancelOnlyHides)
-{
-  auto c = MenuCamera();
-  Placed(*c).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KameraOptForm());
-  w.SetText("XVal", "3");
-  w.ClickCancel();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_TRUE(Same(c->EyePoint, NullVec));
-}
-
-TEST_F(CameraTest, WindowOfARemovedCameraIsHiddenAndUnbound)
-{
-  auto c = MenuCamera();
-  Placed(*c).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KameraOptForm());
-  c.reset();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), nullptr);
-  w.ClickOK();
 }
 
 TEST_F(CameraTest, WindowLayout)

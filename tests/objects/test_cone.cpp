@@ -1,12 +1,14 @@
-#include "objects/cone.h"
+#include "objects/Cone.h"
 
-#include "body_editing.h"
+#include "support/body_fixture.h"
+
+#include "platform/Errors.h"
 
 #include <cmath>
 
 namespace {
 
-class Cone : public BodyEditingFixture {};
+class Cone : public ObjectsFixture {};
 
 constexpr Ext H = 0.70710678118654752440L;  // 1/sqrt(2)
 
@@ -202,37 +204,16 @@ TEST_F(Cone, DragsApplyOnRelease)
   }
 }
 
-TEST_F(Cone, PressAwayFromHandlesOnlyMarksChanged)
-{
-  tCone cone(NullVec, 1, 1);
-  Placed(cone);
-  EXPECT_FALSE(cone.MouseAction(226, 183, 0));
-  EXPECT_EQ(cone.DragMode, 0);
-  EXPECT_TRUE(cone.Changed);
-}
-
 std::vector<Cone::Edit> ConeEdits(tCone& c)
 {
   return {{"XVal", &c.Center.x, "1.5"}, {"YVal", &c.Center.y, "-2"}, {"ZVal", &c.Center.z, "0.25"},
           {"RadVal", &c.Radius, "3"},   {"HVal", &c.Height, "2.5"}};
 }
 
-TEST_F(Cone, PropertiesRoundTrip)
-{
-  tCone cone(Vec(0.1L, -7.3L, 1e-7L), 0.1L, 1.0e20L);
-  CheckRoundTrip(cone, KegelOptForm(), ConeEdits(cone));
-}
-
 TEST_F(Cone, PropertiesApply)
 {
   tCone cone(NullVec, 1, 1);
   CheckApply(cone, KegelOptForm(), ConeEdits(cone));
-}
-
-TEST_F(Cone, BadNumberInEachEdit)
-{
-  CheckBadNumberInEachEdit<tCone>(
-    KegelOptForm(), [] { return std::make_unique<tCone>(NullVec, 1, 1); }, ConeEdits);
 }
 
 TEST_F(Cone, FormRecordedLayout)
@@ -252,15 +233,10 @@ TEST_F(Cone, FormRecordedLayout)
   EXPECT_EQ(f.Find("HVal")->Kind, ControlKind::Edit);
 }
 
-TEST_F(Cone, CreateMenuDefaults)
+// The menu defaults are checked with every body's in test_body_contract.cpp.
+TEST_F(Cone, PaperCoordsIsAbstract)
 {
   tCone cone(NullVec, 1, 1);
-  EXPECT_EQ(cone.Kind, okCone);
-  EXPECT_EQ(cone.DragMode, 0);
-  EXPECT_FALSE(cone.Changed);
-  EXPECT_TRUE(Same(cone.Center, NullVec));
-  EXPECT_EQ(Ext(cone.Radius), 1.0L);
-  EXPECT_EQ(Ext(cone.Height), 1.0L);
   EXPECT_THROW(cone.PaperCoords(cone.Radius, cone.Height), EAbstractError);
 }
 

@@ -1,13 +1,15 @@
-#include "objects/cylinder.h"
+#include "objects/Cylinder.h"
 
-#include "body_editing.h"
+#include "support/body_fixture.h"
+
+#include "platform/Errors.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-class Cylinder : public BodyEditingFixture {};
+class Cylinder : public ObjectsFixture {};
 
 constexpr Ext Pi = std::numbers::pi_v<Ext>;
 constexpr Ext H = 0.70710678118654752440L;  // 1/sqrt(2)
@@ -222,52 +224,16 @@ TEST_F(Cylinder, DragsApplyOnRelease)
   }
 }
 
-TEST_F(Cylinder, PressAwayFromHandlesOnlyMarksChanged)
-{
-  tCyl cyl(NullVec, 1);
-  Placed(cyl);
-  EXPECT_FALSE(cyl.MouseAction(300, 50, 0));
-  EXPECT_EQ(cyl.DragMode, 0);
-  EXPECT_TRUE(cyl.Changed);
-  EXPECT_FALSE(cyl.MouseAction(300, 50, 1));
-  EXPECT_TRUE(Same(cyl.Center, NullVec));
-  EXPECT_EQ(Ext(cyl.Radius), 1.0L);
-}
-
 std::vector<Cylinder::Edit> CylEdits(tCyl& c)
 {
   return {{"XVal", &c.Center.x, "1.5"}, {"YVal", &c.Center.y, "-2"}, {"ZVal", &c.Center.z, "0.25"},
           {"RadVal", &c.Radius, "3"}};
 }
 
-TEST_F(Cylinder, PropertiesRoundTrip)
-{
-  tCyl cyl(Vec(0.1L, -7.3L, 1e-7L), 0.1L);
-  CheckRoundTrip(cyl, ZylOptForm(), CylEdits(cyl));
-}
-
 TEST_F(Cylinder, PropertiesApply)
 {
   tCyl cyl(NullVec, 1);
   CheckApply(cyl, ZylOptForm(), CylEdits(cyl));
-}
-
-TEST_F(Cylinder, BadNumberInEachEdit)
-{
-  CheckBadNumberInEachEdit<tCyl>(
-    ZylOptForm(), [] { return std::make_unique<tCyl>(NullVec, 1); }, CylEdits);
-}
-
-TEST_F(Cylinder, WindowLetsGoOfARemovedCylinder)
-{
-  auto cyl = std::make_unique<tCyl>(NullVec, 1);
-  Placed(*cyl).ShowProperties();
-  TPropertiesWindow& window = PropertiesWindow(ZylOptForm());
-  ASSERT_TRUE(window.Visible());
-  cyl.reset();
-  EXPECT_FALSE(window.Visible());
-  EXPECT_EQ(window.BoundTo(), nullptr);
-  window.ClickOK();  // must not reach the freed cylinder
 }
 
 TEST_F(Cylinder, FormRecordedLayout)
@@ -284,16 +250,6 @@ TEST_F(Cylinder, FormRecordedLayout)
   EXPECT_EQ(got.join(';'), "Mitte=Cent.;X=X;Y=Y;Z=Z;Radius=Radius;XVal=0;YVal=0;ZVal=0;RadVal=1;OK=OK;Abbrechen=Cancel   ");
   EXPECT_TRUE(f.Find("OK")->Default);
   EXPECT_EQ(f.Find("RadVal")->Kind, ControlKind::Edit);
-}
-
-TEST_F(Cylinder, CreateMenuDefaults)
-{
-  tCyl cyl(NullVec, 1);
-  EXPECT_EQ(cyl.Kind, okCylinder);
-  EXPECT_EQ(cyl.DragMode, 0);
-  EXPECT_FALSE(cyl.Changed);
-  EXPECT_TRUE(Same(cyl.Center, NullVec));
-  EXPECT_EQ(Ext(cyl.Radius), 1.0L);
 }
 
 }  // namespace

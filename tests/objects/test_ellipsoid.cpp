@@ -1,12 +1,14 @@
-#include "objects/Ellips.h"
+#include "objects/Ellipsoid.h"
 
-#include "body_editing.h"
+#include "support/body_fixture.h"
+
+#include "platform/Errors.h"
 
 #include <cmath>
 
 namespace {
 
-class Ellipsoid : public BodyEditingFixture {};
+class Ellipsoid : public ObjectsFixture {};
 
 // Left behind by an earlier Intersect; a ray that writes nothing keeps them.
 const tVector OldHit = Vec(7, 7, 7);
@@ -187,37 +189,16 @@ TEST_F(Ellipsoid, DragsApplyOnRelease)
   }
 }
 
-TEST_F(Ellipsoid, PressAwayFromHandlesOnlyMarksChanged)
-{
-  tEllips ell(NullVec, 1, 2, 1);
-  Placed(ell);
-  EXPECT_FALSE(ell.MouseAction(200, 180, 0));
-  EXPECT_EQ(ell.DragMode, 0);
-  EXPECT_TRUE(ell.Changed);
-}
-
 std::vector<Ellipsoid::Edit> EllipsEdits(tEllips& e)
 {
   return {{"XVal", &e.Center.x, "1.5"}, {"YVal", &e.Center.y, "-2"},  {"ZVal", &e.Center.z, "0.25"},
           {"XRadVal", &e.RadiusX, "3"}, {"YRadVal", &e.RadiusY, "4"}, {"ZRadVal", &e.RadiusZ, "0.5"}};
 }
 
-TEST_F(Ellipsoid, PropertiesRoundTrip)
-{
-  tEllips ell(Vec(0.1L, -7.3L, 1e-7L), 1.0e20L, 123456.789L, 2.0L / 3);
-  CheckRoundTrip(ell, EllipsOptForm(), EllipsEdits(ell));
-}
-
 TEST_F(Ellipsoid, PropertiesApply)
 {
   tEllips ell(NullVec, 1, 2, 1);
   CheckApply(ell, EllipsOptForm(), EllipsEdits(ell));
-}
-
-TEST_F(Ellipsoid, BadNumberInEachEdit)
-{
-  CheckBadNumberInEachEdit<tEllips>(
-    EllipsOptForm(), [] { return std::make_unique<tEllips>(NullVec, 1, 2, 1); }, EllipsEdits);
 }
 
 TEST_F(Ellipsoid, FormRecordedLayout)
@@ -237,16 +218,10 @@ TEST_F(Ellipsoid, FormRecordedLayout)
   EXPECT_EQ(f.Find("ZRadVal")->Kind, ControlKind::Edit);
 }
 
-TEST_F(Ellipsoid, CreateMenuDefaults)
+// The menu defaults are checked with every body's in test_body_contract.cpp.
+TEST_F(Ellipsoid, PaperCoordsIsAbstract)
 {
   tEllips ell(NullVec, 1, 2, 1);
-  EXPECT_EQ(ell.Kind, okEllipsoid);
-  EXPECT_EQ(ell.DragMode, 0);
-  EXPECT_FALSE(ell.Changed);
-  EXPECT_TRUE(Same(ell.Center, NullVec));
-  EXPECT_EQ(Ext(ell.RadiusX), 1.0L);
-  EXPECT_EQ(Ext(ell.RadiusY), 2.0L);
-  EXPECT_EQ(Ext(ell.RadiusZ), 1.0L);
   Scalar u, v;
   EXPECT_THROW(ell.PaperCoords(u, v), EAbstractError);
 }

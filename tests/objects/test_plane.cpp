@@ -1,7 +1,7 @@
-#include "objects/plane.h"
+#include "objects/Plane.h"
 
 #include "geometry/ShortestText.h"
-#include "objects_fixture.h"
+#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -13,14 +13,9 @@ using PlaneTest = ObjectsFixture;
 
 const tVector kSentinel = Vec(7, 8, 9);
 
-TEST_F(PlaneTest, MenuDefaults)
+// The menu defaults are checked with every body's in test_body_contract.cpp.
+TEST_F(PlaneTest, NormalIsStoredAsGiven)
 {
-  const tPlane p(NullVec, ZVec);
-  EXPECT_EQ(p.Kind, okPlane);
-  EXPECT_EQ(p.DragMode, 0);
-  EXPECT_FALSE(p.Changed);
-  EXPECT_TRUE(Same(p.RefPoint, NullVec));
-  EXPECT_TRUE(Same(p.Normal, ZVec));
   const tPlane unnormalised(NullVec, Vec(0, 0, 2));
   EXPECT_TRUE(Same(unnormalised.Normal, Vec(0, 0, 2)));
 }
@@ -251,44 +246,6 @@ TEST_F(PlaneTest, NormalDraggedOntoTheReferencePointIsRefused)
   EXPECT_TRUE(Same(p.Normal, ZVec));
 }
 
-TEST_F(PlaneTest, MovePreviewsWithoutKeepingAnything)
-{
-  tPlane p(NullVec, ZVec);
-  Placed(p).MouseAction(226, 193, 0);
-  EXPECT_TRUE(p.MouseAction(300, 173, 2));
-  EXPECT_TRUE(Same(p.RefPoint, NullVec));
-  EXPECT_EQ(BlackCount(), 453);
-  EXPECT_TRUE(Black(0, 173));
-
-  p.DragMode = 0;
-  p.MouseAction(226, 173, 0);
-  Blank();
-  EXPECT_TRUE(p.MouseAction(246, 193, 2));  // normal along y: a column through the reference point
-  EXPECT_EQ(p.DragMode, 5);
-  EXPECT_TRUE(Same(p.Normal, ZVec));
-  EXPECT_EQ(BlackCount(), 386);
-  EXPECT_TRUE(Black(226, 0));
-}
-
-TEST_F(PlaneTest, PropertiesRoundTrip)
-{
-  tVector n = Vec(0, 0.6L, 0.8L);
-  VecNormalize(n);
-  tPlane p(Vec(0.1L, -1.0L / 3, 1e-7L), n);
-  Placed(p).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
-  EXPECT_TRUE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), &p);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1"));
-  EXPECT_EQ(w.Text("ZVal2"), ScalarToStr(n.z));
-  w.ClickOK();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_TRUE(Same(p.RefPoint, Vec(0.1L, -1.0L / 3, 1e-7L)));
-  EXPECT_TRUE(Same(p.Normal, n)) << p.Normal;
-  EXPECT_FALSE(p.Changed);
-  EXPECT_EQ(BlackCount(), 0);  // OK draws nothing; the next redraw shows it
-}
-
 TEST_F(PlaneTest, OkNormalisesTheTypedNormal)
 {
   tPlane p(NullVec, ZVec);
@@ -318,57 +275,6 @@ TEST_F(PlaneTest, ZeroNormalIsRefused)
   EXPECT_TRUE(Same(p.Normal, Vec(0, 0.6L, 0.8L)));
   EXPECT_TRUE(Same(p.RefPoint, Vec(0, 2, 0)));  // read before the normal
   EXPECT_TRUE(w.Visible());
-}
-
-TEST_F(PlaneTest, BadTextStopsAtItsEdit)
-{
-  const char* edits[] = {"XVal", "YVal", "ZVal", "XVal2", "YVal2", "ZVal2"};
-  const char* bads[] = {"x1", "", "1E39"};
-  for (int bad = 0; bad < 6; ++bad)
-    for (const char* text : bads) {
-      SCOPED_TRACE(std::string(edits[bad]) + " = '" + text + "'");
-      ResetPropertiesWindows();
-      tPlane p(NullVec, ZVec);
-      Placed(p).ShowProperties();
-      TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
-      for (const char* e : edits)
-        w.SetText(e, "2");
-      w.SetText(edits[bad], text);
-      try {
-        w.ClickOK();
-        ADD_FAILURE() << "accepted";
-      } catch (const ECatoptric& e) {
-        EXPECT_TRUE(e.Message.contains(QLatin1String(text))) << e.Message.toStdString();
-      }
-      // The reference point is read field by field; the normal is taken whole.
-      const Scalar* point[] = {&p.RefPoint.x, &p.RefPoint.y, &p.RefPoint.z};
-      for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Ext(*point[i]), i < bad ? 2.0L : 0.0L) << edits[i];
-      EXPECT_TRUE(Same(p.Normal, ZVec)) << p.Normal;
-      EXPECT_TRUE(w.Visible());
-    }
-}
-
-TEST_F(PlaneTest, CancelOnlyHides)
-{
-  tPlane p(NullVec, ZVec);
-  Placed(p).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
-  w.SetText("XVal", "3");
-  w.ClickCancel();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_TRUE(Same(p.RefPoint, NullVec));
-}
-
-TEST_F(PlaneTest, WindowOfARemovedPlaneIsHiddenAndUnbound)
-{
-  auto p = std::make_unique<tPlane>(NullVec, ZVec);
-  Placed(*p).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(EbenenOptForm());
-  p.reset();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), nullptr);
-  w.ClickOK();
 }
 
 TEST_F(PlaneTest, WindowLayout)

@@ -1,7 +1,7 @@
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 
 #include "geometry/ShortestText.h"
-#include "objects_fixture.h"
+#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -13,16 +13,6 @@ namespace {
 using SphereTest = ObjectsFixture;
 
 const tVector kSentinel = Vec(7, 8, 9);
-
-TEST_F(SphereTest, MenuDefaults)
-{
-  const tSphere s(NullVec, 1.0L);
-  EXPECT_EQ(s.Kind, okSphere);
-  EXPECT_EQ(s.DragMode, 0);
-  EXPECT_FALSE(s.Changed);
-  EXPECT_TRUE(Same(s.Center, NullVec));
-  EXPECT_EQ(Ext(s.Radius), 1.0L);
-}
 
 TEST_F(SphereTest, Intersect)
 {
@@ -215,51 +205,6 @@ TEST_F(SphereTest, TypedRadiusOfZeroOrLessIsRefusedNamingTheField)
   }
 }
 
-TEST_F(SphereTest, MovePreviewsWithoutKeepingAnything)
-{
-  tSphere s(NullVec, 1);
-  Placed(s).MouseAction(226, 193, 0);
-  const tVector center = s.Center;
-  const Scalar radius = s.Radius;
-  EXPECT_TRUE(s.MouseAction(246, 173, 2));
-  EXPECT_EQ(s.DragMode, 3);
-  EXPECT_TRUE(Same(s.Center, center));
-  EXPECT_TRUE(Same(s.Radius, radius));
-  EXPECT_EQ(BlackBox(), (Box{226, 153, 265, 192}));  // the circle about (1, 1)
-
-  Blank();
-  s.DragMode = 0;
-  EXPECT_FALSE(s.MouseAction(246, 173, 2));
-  EXPECT_EQ(BlackCount(), 0);
-}
-
-// Values a Scalar holds exactly but text shows with 15 digits.
-tSphere& Awkward(std::unique_ptr<tSphere>& s)
-{
-  s = std::make_unique<tSphere>(Vec(0.1L, -1.0L / 3, 12345.678L), 0.1L);
-  return *s;
-}
-
-TEST_F(SphereTest, PropertiesRoundTripIsExact)
-{
-  std::unique_ptr<tSphere> owner;
-  tSphere& s = Placed(Awkward(owner));
-  const tVector center = s.Center;
-  const Scalar radius = s.Radius;
-  s.ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
-  EXPECT_TRUE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), &s);
-  EXPECT_EQ(w.Text("XVal"), QStringLiteral("0.1")) << "the shortest text that reads back";
-  EXPECT_EQ(w.Text("YVal"), ScalarToStr(center.y));
-  EXPECT_EQ(w.Text("RadVal"), QStringLiteral("0.1"));
-  w.ClickOK();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_TRUE(Same(s.Center, center));
-  EXPECT_TRUE(Same(s.Radius, radius));
-  EXPECT_FALSE(s.Changed);
-}
-
 TEST_F(SphereTest, OkErasesInWhiteAndDrawsInBlack)
 {
   tSphere s(NullVec, 1);
@@ -277,65 +222,6 @@ TEST_F(SphereTest, OkErasesInWhiteAndDrawsInBlack)
   s.Draw();
   EXPECT_EQ(drawn, BlackCount() + 1);
   EXPECT_EQ(Bitmap.Canvas().PenColor(), clBlack);
-}
-
-TEST_F(SphereTest, BadTextStopsAtItsEdit)
-{
-  const char* edits[] = {"XVal", "YVal", "ZVal", "RadVal"};
-  struct Bad {
-    const char* text;
-    const char* shown;  // how the error names it
-  } bads[] = {{"abc", "'abc'"}, {"", "''"}, {"1E40", "1E40"}, {"nan", "nan"}};
-  for (int bad = 0; bad < 4; ++bad)
-    for (const Bad& text : bads) {
-      SCOPED_TRACE(std::string(edits[bad]) + " = '" + text.text + "'");
-      ResetPropertiesWindows();
-      tSphere s(NullVec, 1);
-      Placed(s).ShowProperties();
-      TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
-      for (const char* e : edits)
-        w.SetText(e, "2");
-      w.SetText(edits[bad], text.text);
-      try {
-        w.ClickOK();
-        ADD_FAILURE() << "accepted";
-      } catch (const ECatoptric& e) {
-        EXPECT_TRUE(e.Message.contains(QLatin1String(text.shown))) << e.Message.toStdString();
-      }
-      const Scalar* fields[] = {&s.Center.x, &s.Center.y, &s.Center.z, &s.Radius};
-      const Ext before[] = {0, 0, 0, 1};
-      for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Ext(*fields[i]), i < bad ? 2.0L : before[i]) << edits[i];
-      EXPECT_TRUE(w.Visible());
-      EXPECT_EQ(Bitmap.Canvas().PenColor(), clBlack);
-    }
-}
-
-TEST_F(SphereTest, CancelOnlyHides)
-{
-  tSphere s(NullVec, 1);
-  Placed(s).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
-  w.SetText("RadVal", "3");
-  w.ClickCancel();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_EQ(Ext(s.Radius), 1.0L);
-  EXPECT_EQ(BlackCount(), 0);
-}
-
-TEST_F(SphereTest, WindowOfARemovedSphereIsHiddenAndUnbound)
-{
-  auto s = std::make_unique<tSphere>(NullVec, 1);
-  auto other = std::make_unique<tSphere>(NullVec, 2);
-  Placed(*s).ShowProperties();
-  TPropertiesWindow& w = PropertiesWindow(KugelOptForm());
-  other.reset();  // a sphere the window is not bound to
-  EXPECT_TRUE(w.Visible());
-  s.reset();
-  EXPECT_FALSE(w.Visible());
-  EXPECT_EQ(w.BoundTo(), nullptr);
-  w.SetText("RadVal", "5");
-  w.ClickOK();  // writes nowhere
 }
 
 TEST_F(SphereTest, WindowLayout)

@@ -2,9 +2,9 @@
 // stored before they are used. The case below changes its hit point or normal when
 // any one of them is kept in extended precision instead.
 
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 
-#include "objects_fixture.h"
+#include "support/body_fixture.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "handmade.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/camera.h"
-#include "objects/plane.h"
+#include "objects/Camera.h"
+#include "objects/Plane.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 

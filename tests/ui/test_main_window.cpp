@@ -1,8 +1,8 @@
 // The main window: start-up, menu tree, zoom, delete and attributes.
 
-#include "objects/camera.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"
 #include "ui/ProgressWindow.h"

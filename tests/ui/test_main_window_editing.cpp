@@ -3,9 +3,9 @@
 // the status line, undo and redo, unsaved changes, recent scenes and dropped files.
 
 #include "geometry/ShortestText.h"
-#include "objects/Ellips.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
 #include "app/SceneFile.h"
 #include "ui/OutputWindow.h"
 #include "ui/DrawingOptions.h"

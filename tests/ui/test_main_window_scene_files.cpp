@@ -1,6 +1,6 @@
 // "File > Open scene ..." and "File > Save scene ...".
 
-#include "objects/sphere.h"
+#include "objects/Sphere.h"
 #include "app/SceneFile.h"
 #include "ui/OutputWindow.h"
 #include "ui/DrawingOptions.h"

@@ -1,8 +1,8 @@
 // The properties windows built from the forms each kind of object records.
 
-#include "objects/Ellips.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
 #include "ui/Forms.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"

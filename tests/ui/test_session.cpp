@@ -1,9 +1,9 @@
 // A whole session as a user drives it: menus, mouse, properties window, set-up
 // dialog, calculation, every painter, save and copy.
 
-#include "objects/camera.h"
-#include "objects/plane.h"
-#include "objects/sphere.h"
+#include "objects/Camera.h"
+#include "objects/Plane.h"
+#include "objects/Sphere.h"
 #include "painters/Painter.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"

@@ -1,9 +1,9 @@
 // The set-up dialog "AnaOpt": its messages, choices, picture sources, kinds and
 // what happens when chosen objects leave the scene.
 
-#include "objects/Ellips.h"
-#include "objects/cone.h"
-#include "objects/cylinder.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Cone.h"
+#include "objects/Cylinder.h"
 #include "ui_support.h"
 
 #include <QClipboard>

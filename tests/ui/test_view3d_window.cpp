@@ -1,6 +1,6 @@
 // The 3-D view window: from the main menu and from the output window.
 
-#include "objects/cylinder.h"
+#include "objects/Cylinder.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"
 #include "ui/View3DWindow.h"

@@ -1,6 +1,7 @@
-#include "objects/plane.h"
+#include "objects/Plane.h"
 
-#include "objects/editing.h"
+#include "objects/BodyForms.h"
+#include "objects/SideView.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 
 namespace {
 
-enum : int { dmNone = 0, dmRefPoint = 3, dmNormal = 5 };
+enum : int { dmRefPoint = 3, dmNormal = 5 };
 
+// Far beyond any canvas: a trace line running off to infinity still rounds to a pixel.
+constexpr Ext kFarPixels = 0x1p30L;
 // Magnitudes from here on round up to 2^127, which a Scalar cannot hold.
-constexpr Ext kStorable = Scalar::Limit - 0x1p86L;
+constexpr Ext kStorable = 0x1p127L - 0x1p86L;
 
-long long RoundPixel(Ext x) { return Round(std::clamp(x, -FarPixels, FarPixels)); }
+long long RoundPixel(Ext x) { return Round(std::clamp(x, -kFarPixels, kFarPixels)); }
 
 // The normal's direction for the paper frame and the trace line.
 bool IsFlat(const tVector& N) { return std::fabs(Ext(N.z)) > 0.5L; }
@@ -23,43 +26,21 @@ bool IsFlat(const tVector& N) { return std::fabs(Ext(N.z)) > 0.5L; }
 
 const FormSpec& EbenenOptForm()
 {
-  static const FormSpec form = [] {
-    FormSpec f;
-    f.ClassName = QStringLiteral("TEbenenOpt");
-    f.Caption = QStringLiteral("PlaneOpt ");
-    f.Width = 315;
-    f.Height = 162;
-    f.ClientSize = true;
-    f.ToolWindow = true;
-    f.Controls = {
-      {QStringLiteral("Label4"), ControlKind::Label, QStringLiteral("Refer. Point"), 8, 8},
-      {QStringLiteral("X"), ControlKind::Label, QStringLiteral("X"), 80, 8},
-      {QStringLiteral("Y"), ControlKind::Label, QStringLiteral("Y"), 80, 32},
-      {QStringLiteral("Z"), ControlKind::Label, QStringLiteral("Z"), 80, 56},
-      {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 96, 8, 121, 21},
-      {QStringLiteral("YVal"), ControlKind::Edit, QStringLiteral("0"), 96, 32, 121, 21},
-      {QStringLiteral("ZVal"), ControlKind::Edit, QStringLiteral("0"), 96, 56, 121, 21},
-      {QStringLiteral("Label5"), ControlKind::Label, QStringLiteral("Normal "), 8, 88},
-      {QStringLiteral("Label1"), ControlKind::Label, QStringLiteral("X"), 80, 88},
-      {QStringLiteral("Label2"), ControlKind::Label, QStringLiteral("Y"), 80, 112},
-      {QStringLiteral("Label3"), ControlKind::Label, QStringLiteral("Z"), 80, 136},
-      {QStringLiteral("XVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 88, 121, 21},
-      {QStringLiteral("YVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 112, 121, 21},
-      {QStringLiteral("ZVal2"), ControlKind::Edit, QStringLiteral("0"), 96, 136, 121, 21},
-      {QStringLiteral("OK"), ControlKind::Button, QStringLiteral("OK"), 232, 64, 75, 25, {}, true},
-      {QStringLiteral("Abbrechen"), ControlKind::Button, QStringLiteral("Cancel   "), 232, 104, 75, 25},
-    };
-    return f;
-  }();
+  static const FormSpec form = ToolForm("TEbenenOpt", "PlaneOpt ", 315, 162,
+                                        Join({PointDirectionRows("Refer. Point", "Normal "), OKCancel(232, 64, 104)}));
   return form;
 }
 
-tPlane::tPlane(tVector RefPoint, tVector Normal) : RefPoint(RefPoint)
+tPlane::tPlane(tVector RefPoint, tVector Normal) : tBody(okPlane, EbenenOptForm), RefPoint(RefPoint)
 {
   this->Normal = Normal;  // stored as given: the menu passes a unit vector
-  Kind = okPlane;
-  DragMode = dmNone;
-  Changed = false;
+}
+
+BodyFields tPlane::Fields()
+{
+  BodyField normal = VectorField("normal", Normal, kSecondXYZ);
+  normal.NonZero = true;
+  return {VectorField("refPoint", RefPoint, kFirstXYZ), normal};
 }
 
 int tPlane::Intersect(tRay Ray)
@@ -79,8 +60,6 @@ int tPlane::Intersect(tRay Ray)
   VecAlong(Ray.Dir, Ray.Origin, t, HitPoint);
   return hits;
 }
-
-void tPlane::GetNormal(tVector& N) { N = Normal; }
 
 bool tPlane::Trace(Scalar& k, Scalar& s, bool& flat) const
 {
@@ -155,85 +134,41 @@ bool tPlane::HitTest(int X, int Y)
   return xl - 3 < X && X < xl + 3;
 }
 
-bool tPlane::MouseAction(int X, int Y, int Phase)
+std::vector<DragHandle> tPlane::Handles() const
 {
   const tViewOpt& v = *ViewOpt;
-  const int rx = ScreenX(v, RefPoint.y);
-  const int ry = ScreenY(v, RefPoint.z);
-  const int nx = ScreenX(v, RefPoint.y, Normal.y);
-  const int ny = ScreenY(v, RefPoint.z, Normal.z);
+  // The reference point comes last: it wins where both reach.
+  return {{ScreenX(v, RefPoint.y, Normal.y), ScreenY(v, RefPoint.z, Normal.z), dmNormal},
+          {ScreenX(v, RefPoint.y), ScreenY(v, RefPoint.z), dmRefPoint}};
+}
 
-  // The normal the pointer would give; false when it has no direction.
-  const auto draggedNormal = [&](tVector& N) {
-    N = Normal;
+QString tPlane::DragTo(int Mode, int X, int Y)
+{
+  const tViewOpt& v = *ViewOpt;
+  if (Mode == dmNormal) {
+    tVector N = Normal;
     N.y = SceneY(v, X) - RefPoint.y;
     N.z = SceneZ(v, Y) - RefPoint.z;
     if (N == NullVec)
-      return false;
+      return QStringLiteral("The normal of a plane cannot be dragged onto its reference point: "
+                            "a normal of length 0 has no direction. The normal stays as it was.");
     VecNormalize(N);
-    return true;
-  };
-
-  switch (Phase) {
-  case 0:
-    Changed = true;
-    if (InHandle(X, Y, nx, ny))
-      DragMode = dmNormal;
-    if (InHandle(X, Y, rx, ry))  // tested last: the reference point wins where both reach
-      DragMode = dmRefPoint;
-    break;
-  case 1: {
-    const int mode = DragMode;
-    DragMode = dmNone;  // the drag ends with the release, also when it is refused
-    if (mode == dmNormal) {
-      tVector N;
-      if (!draggedNormal(N))
-        throw EUserError(QStringLiteral("The normal of a plane cannot be dragged onto its reference point: "
-                                        "a normal of length 0 has no direction. The normal stays as it was."));
-      Normal = N;
-    } else if (mode == dmRefPoint) {
-      RefPoint.y = SceneY(v, X);
-      RefPoint.z = SceneZ(v, Y);
-    }
-    break;
+    Normal = N;
+  } else if (Mode == dmRefPoint) {
+    MoveToPointer(RefPoint, v, X, Y);
   }
-  case 2:
-    if (DragMode == dmNormal) {
-      tVector N;
-      if (draggedNormal(N))  // a normal without direction has no line to preview
-        PreviewDrag(*this, [&] { Normal = N; }, Normal, RefPoint);
-    } else if (DragMode == dmRefPoint) {
-      PreviewDrag(*this, [&] {
-        RefPoint.y = SceneY(v, X);
-        RefPoint.z = SceneZ(v, Y);
-      }, Normal, RefPoint);
-    }
-    break;
-  default:
-    break;
-  }
-  return DragMode != dmNone;
-}
-
-void tPlane::ShowProperties()
-{
-  TPropertiesWindow& window = PropertiesWindow(EbenenOptForm());
-  window.BindOK(this, [this] { ApplyProperties(); });
-  const EditField fields[] = {{"XVal", &RefPoint.x}, {"YVal", &RefPoint.y}, {"ZVal", &RefPoint.z},
-                              {"XVal2", &Normal.x},  {"YVal2", &Normal.y},  {"ZVal2", &Normal.z}};
-  ShowFields(window, fields);
-  window.Show();
+  return {};
 }
 
 void tPlane::ApplyProperties()
 {
-  TPropertiesWindow& window = PropertiesWindow(EbenenOptForm());
-  const EditField point[] = {{"XVal", &RefPoint.x}, {"YVal", &RefPoint.y}, {"ZVal", &RefPoint.z}};
-  ReadFields(window, point);
+  TPropertiesWindow& window = PropertiesWindow(Form());
+  BodyFields fields = Fields();
+  ReadFields(window, {fields[0]});
   // The normal is taken whole: a bad or zero entry leaves the previous unit normal.
   tVector N = Normal;
-  const EditField normal[] = {{"XVal2", &N.x}, {"YVal2", &N.y}, {"ZVal2", &N.z}};
-  ReadFields(window, normal);
+  fields[1].Vector = &N;
+  ReadFields(window, {fields[1]});
   if (N == NullVec)
     throw EUserError(QStringLiteral("The normal (%1; %2; %3) has length 0 and no direction; "
                                     "type a normal that is not zero. The plane keeps its normal.")

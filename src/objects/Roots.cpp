@@ -1,4 +1,4 @@
-#include "objects/roots.h"
+#include "objects/Roots.h"
 
 int QuadraticRoots(Ext a, Ext b, Ext c, Ext disc, Scalar& t1, Scalar& t2)
 {

@@ -1,15 +1,18 @@
 #pragma once
-// A side view as the main window makes it: a 453 x 386 canvas, zoom 20, centre
+// The fakes the body tests share. A side view as the main window makes it: a 453 x 386 canvas, zoom 20, centre
 // (0, 0), so the scene origin sits on pixel (226, 193) and one unit is 20 pixels.
 
+#include "geometry/ShortestText.h"
 #include "scene/RayObject.h"
 #include "platform/Bitmap.h"
 #include "platform/Properties.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 class ObjectsFixture : public ::testing::Test {
 protected:
@@ -59,11 +62,21 @@ protected:
     return n;
   }
 
+public:
+  // One edit of a properties window, the field it sets and a new value the user types.
+  struct Edit {
+    const char* Control;
+    Scalar* Field;
+    const char* Typed;
+  };
+
   // The smallest box holding every black pixel, inclusive; all -1 when there is none.
   struct Box {
     int left = -1, top = -1, right = -1, bottom = -1;
     friend bool operator==(const Box&, const Box&) = default;
   };
+
+protected:
   Box BlackBox() const
   {
     Box b;
@@ -88,6 +101,10 @@ protected:
                                                << ") is not black";
     return ::testing::AssertionSuccess();
   }
+
+  // Types every new value and presses OK: the fields take them, the window
+  // hides, and the canvas shows the new outline alone (the old one erased).
+  void CheckApply(tRayObject& body, const FormSpec& form, const std::vector<Edit>& edits);
 
   TBitmap Bitmap;
   tViewOpt View;
@@ -115,4 +132,24 @@ inline ::testing::AssertionResult Near(const tVector& got, const tVector& want, 
   if (off(got.x, want.x) || off(got.y, want.y) || off(got.z, want.z))
     return ::testing::AssertionFailure() << got << " is not " << want;
   return ::testing::AssertionSuccess();
+}
+
+inline void ObjectsFixture::CheckApply(tRayObject& body, const FormSpec& form, const std::vector<Edit>& edits)
+{
+  Placed(body);
+  Blank();
+  body.Draw();
+  body.ShowProperties();
+  TPropertiesWindow& window = PropertiesWindow(form);
+  for (const Edit& e : edits)
+    window.SetText(QString::fromLatin1(e.Control), QString::fromLatin1(e.Typed));
+  window.ClickOK();
+  EXPECT_FALSE(window.Visible());
+  EXPECT_FALSE(body.Changed);
+  for (const Edit& e : edits)
+    EXPECT_TRUE(Same(*e.Field, StrToFloat(QString::fromLatin1(e.Typed)))) << e.Control;
+  const QImage shown = Bitmap.Image().copy();
+  Blank();
+  body.Draw();
+  EXPECT_TRUE(shown == Bitmap.Image()) << "the canvas is not the new outline alone";
 }

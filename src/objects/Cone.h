@@ -1,25 +1,25 @@
 #pragma once
 // The upright cone: base circle around Center, apex Height above it, open base.
 
-#include "scene/RayObject.h"
-#include "platform/Properties.h"
+#include "objects/Body.h"
 
-class tCone : public tRayObject {
+class tCone : public tBody {
 public:
   tCone(tVector Center, Scalar Radius, Scalar Height);
   std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override;
+  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
-  void DrawHandles() override;
   bool HitTest(int X, int Y) override;
-  bool MouseAction(int X, int Y, int Phase) override;
-  void ShowProperties() override;
-  void ApplyProperties();
+  BodyFields Fields() override;
 
   tVector Center;  // centre of the base circle
   Scalar Radius;
   Scalar Height;   // the apex is Center + (0, 0, Height)
+
+protected:
+  std::vector<DragHandle> Handles() const override;
+  QString DragTo(int Mode, int X, int Y) override;
 };
 
 // The cone's properties window (TKegelOpt).

@@ -1,27 +1,27 @@
 #pragma once
 // The upright cylinder of unlimited length: a mirror, or the paper wrapped around it.
 
-#include "scene/RayObject.h"
-#include "platform/Properties.h"
+#include "objects/Body.h"
 
-class tCyl : public tRayObject {
+class tCyl : public tBody {
 public:
   tCyl(tVector Center, Scalar Radius);
   std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override;
+  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
-  void DrawHandles() override;
   bool HitTest(int X, int Y) override;
-  bool MouseAction(int X, int Y, int Phase) override;
-  void ShowProperties() override;
+  BodyFields Fields() override;
   // The sheet unrolled: U is the arc length from the +x side (seam on the -x side),
   // V the height above Center.
   void PaperCoords(Scalar& U, Scalar& V) override;
-  void ApplyProperties();
 
   tVector Center;  // a point of the axis; Center.z is the paper's zero height
   Scalar Radius;   // any sign; only its square or its size matters to the surface
+
+protected:
+  std::vector<DragHandle> Handles() const override;
+  QString DragTo(int Mode, int X, int Y) override;
 };
 
 // The cylinder's properties window (TZylOpt).

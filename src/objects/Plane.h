@@ -1,24 +1,27 @@
 #pragma once
 // The plane: the paper of a plane anamorphosis, or a flat mirror.
 
-#include "scene/RayObject.h"
-#include "platform/Properties.h"
+#include "objects/Body.h"
 
-class tPlane : public tRayObject {
+class tPlane : public tBody {
 public:
   tPlane(tVector RefPoint, tVector Normal);
   std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override;
+  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
   void DrawHandles() override;
   bool HitTest(int X, int Y) override;
-  bool MouseAction(int X, int Y, int Phase) override;
-  void ShowProperties() override;
+  BodyFields Fields() override;
   void PaperCoords(Scalar& U, Scalar& V) override;
-  void ApplyProperties();
+  // Reads the reference point, then the normal whole; not redrawn.
+  void ApplyProperties() override;
 
   tVector RefPoint;
+
+protected:
+  std::vector<DragHandle> Handles() const override;
+  QString DragTo(int Mode, int X, int Y) override;
 
 private:
   // The trace line's slope k and offset s for Draw and HitTest; false when the

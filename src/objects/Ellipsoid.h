@@ -1,26 +1,26 @@
 #pragma once
 // The ellipsoid with its semi-axes along the scene axes.
 
-#include "scene/RayObject.h"
-#include "platform/Properties.h"
+#include "objects/Body.h"
 
-class tEllips : public tRayObject {
+class tEllips : public tBody {
 public:
   tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ);
   std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override;
+  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
-  void DrawHandles() override;
   bool HitTest(int X, int Y) override;
-  bool MouseAction(int X, int Y, int Phase) override;
-  void ShowProperties() override;
-  void ApplyProperties();
+  BodyFields Fields() override;
 
   tVector Center;
   Scalar RadiusX;  // along the unseen depth; edited only in the properties window
   Scalar RadiusY;
   Scalar RadiusZ;
+
+protected:
+  std::vector<DragHandle> Handles() const override;
+  QString DragTo(int Mode, int X, int Y) override;
 };
 
 // The ellipsoid's properties window (TEllipsOpt).

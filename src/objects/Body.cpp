@@ -1,0 +1,65 @@
+#include "objects/Body.h"
+
+tBody::tBody(int kind, const FormSpec& (*form)()) : form_(form)
+{
+  Kind = kind;
+  DragMode = dmNone;
+  Changed = false;
+}
+
+bool tBody::MouseAction(int X, int Y, int Phase)
+{
+  switch (Phase) {
+  case mpPress:
+    for (const DragHandle& h : Handles())
+      if (InHandle(X, Y, h.X, h.Y))
+        DragMode = h.Mode;
+    Changed = true;
+    break;
+  case mpRelease: {
+    const int mode = DragMode;
+    DragMode = dmNone;
+    if (mode != dmNone)
+      if (const QString refused = DragTo(mode, X, Y); !refused.isEmpty())
+        throw EUserError(refused);
+    break;
+  }
+  case mpMove:
+    if (DragMode != dmNone) {
+      // Nothing of the preview is kept, also when drawing fails; a refused edit has no outline to show.
+      const SavedFields saved(Fields());
+      try {
+        if (DragTo(DragMode, X, Y).isEmpty())
+          Draw();
+      } catch (...) {
+        saved.Restore();
+        throw;
+      }
+      saved.Restore();
+    }
+    break;
+  default:
+    break;
+  }
+  return DragMode != dmNone;
+}
+
+void tBody::DrawHandles()
+{
+  for (const DragHandle& h : Handles())
+    DrawHandle(h.X, h.Y, Canvas());
+}
+
+void tBody::ShowProperties()
+{
+  TPropertiesWindow& window = PropertiesWindow(Form());
+  window.BindOK(this, [this] { ApplyProperties(); });
+  ShowFields(window, Fields());
+  window.Show();
+}
+
+void tBody::ApplyProperties()
+{
+  TPropertiesWindow& window = PropertiesWindow(Form());
+  ApplyWithRedraw(*this, window, [&] { ReadFields(window, Fields()); });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What every body and the camera share: one field list that the properties
+// window, the scene file and the drag preview read, and the mouse editing by handles.
+
+#include "objects/BodyEditing.h"
+
+class tBody : public tRayObject {
+public:
+  // Phase mpPress picks the handle under the pointer (of several within reach, the later
+  // one in Handles() wins) and marks the body changed, whether a handle is hit or not;
+  // mpRelease ends the drag and applies it, so a refused or failing change still ends it;
+  // mpMove previews it and keeps nothing of it. True while a drag goes on.
+  bool MouseAction(int X, int Y, int Phase) override;
+  // The handles of Handles(); the plane draws its own.
+  void DrawHandles() override;
+  // Shows the window of the body's form with its fields, OK bound to ApplyProperties.
+  void ShowProperties() override;
+  // OK: erases the outline, reads every field the window shows, hides the window, draws.
+  virtual void ApplyProperties();
+
+  // The body's values, in the order the window reads them and the scene file writes them.
+  virtual BodyFields Fields() = 0;
+  const FormSpec& Form() const { return form_(); }
+
+protected:
+  explicit tBody(int kind, const FormSpec& (*form)());
+
+  // The handles in the side view, each with the drag mode it starts.
+  virtual std::vector<DragHandle> Handles() const = 0;
+  // Makes drag Mode's change for the pointer on (X, Y). An edit that cannot be made
+  // changes nothing and returns why, in a sentence; an empty text when it is made.
+  virtual QString DragTo(int Mode, int X, int Y) = 0;
+
+private:
+  const FormSpec& (*form_)();
+};
