@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct HouseCase {
   std::vector<std::string> upward;
   std::vector<std::string> unresolved;
 };
+
+// Test names and failures show the case by its name.
+void PrintTo(const HouseCase& c, std::ostream* os) { *os << c.name; }
 
 class IncludeHouseCheck : public testing::TestWithParam<HouseCase> {};
 
