@@ -1,9 +1,9 @@
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
 #include "objects/Camera.h"
 #include "objects/Cylinder.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "scene/View.h"
 
 #include "bench_threads.h"
 
@@ -75,7 +75,12 @@ void BM_CalculateCylinderReflection(benchmark::State& state)
   Scene scene(new tCyl(Vec(0, 0, 0), 1.0L), 1, 1.0L);
   RunCalculate(state, scene, "cylinder");
 }
-BENCHMARK(BM_CalculateCylinderReflection)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateCylinderReflection)
+  ->ArgName("threads")
+  ->Arg(1)
+  ->Arg(0)
+  ->UseRealTime()
+  ->Unit(benchmark::kMillisecond);
 
 // 1001 x 1001 corner points refracted through a glass sphere onto the plane.
 void BM_CalculateSphereRefraction(benchmark::State& state)
@@ -83,7 +88,12 @@ void BM_CalculateSphereRefraction(benchmark::State& state)
   Scene scene(new tSphere(Vec(0, 0, 1.5L), 1.5L), 0, 1.5L);
   RunCalculate(state, scene, "sphere");
 }
-BENCHMARK(BM_CalculateSphereRefraction)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateSphereRefraction)
+  ->ArgName("threads")
+  ->Arg(1)
+  ->Arg(0)
+  ->UseRealTime()
+  ->Unit(benchmark::kMillisecond);
 
 // One redraw of the anamorphosis: the refit and the three display rays.
 void BM_DrawRefraction(benchmark::State& state)

@@ -1,8 +1,8 @@
+#include "app/EyeView.h"
+#include "app/Render.h"
 #include "objects/Camera.h"
 #include "objects/Cylinder.h"
 #include "objects/Plane.h"
-#include "app/EyeView.h"
-#include "app/Render.h"
 
 #include "bench_threads.h"
 

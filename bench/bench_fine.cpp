@@ -6,12 +6,12 @@
 // choosing one case per run). Then the picture scaling, 6000 x 4000 to 1000 x 667.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
+#include "app/SceneFile.h"
 #include "painters/FinePainter.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "platform/Picture.h"
-#include "app/SceneFile.h"
+#include "scene/View.h"
 
 #include "bench_threads.h"
 
@@ -19,8 +19,8 @@
 
 #include <sys/resource.h>
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 

@@ -3,13 +3,13 @@
 // under 5 ms.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "scene/View.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

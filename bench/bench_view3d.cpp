@@ -1,7 +1,7 @@
-#include "scene/View.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "app/View3D.h"
+#include "scene/View.h"
 
 #include <benchmark/benchmark.h>
 

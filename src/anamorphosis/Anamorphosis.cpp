@@ -1,11 +1,11 @@
 #include "anamorphosis/Anamorphosis.h"
 
-#include "scene/View.h"
 #include "objects/Camera.h"
-#include "platform/Parallel.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
+#include "scene/View.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -35,7 +35,8 @@ QSize MappingGrid(int width, int height, int limit)
   if (width <= limit && height <= limit)
     return {width, height};
   const double scale = double(limit) / std::max(width, height);
-  return {std::clamp(int(std::lround(width * scale)), 1, limit), std::clamp(int(std::lround(height * scale)), 1, limit)};
+  return {std::clamp(int(std::lround(width * scale)), 1, limit),
+          std::clamp(int(std::lround(height * scale)), 1, limit)};
 }
 
 tAnamorph::tAnamorph(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, const TBitmap& Picture, int AnaType,
@@ -86,8 +87,8 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
   }
   CheckPictureNotEmpty(picture);
 
-  auto ana = std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType,
-                                         RefractIndex);
+  auto ana =
+    std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);
   ana->SetPicture(picture);
   if (PictureName != ClipboardPictureName)
     ana->PictureFile = PictureName;
@@ -267,13 +268,9 @@ tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Sc
   bool straight = false;
   if (Mirror) {
     switch (PassMirror(Ray, [](const tVector&) {})) {
-    case MirrorPass::Lost:
-      return TraceResult::LostInMirror;
-    case MirrorPass::Missed:
-      straight = true;
-      break;
-    case MirrorPass::Through:
-      break;
+    case MirrorPass::Lost: return TraceResult::LostInMirror;
+    case MirrorPass::Missed: straight = true; break;
+    case MirrorPass::Through: break;
     }
   }
   if (Paper->Intersect(Ray) <= 0)
@@ -450,8 +447,8 @@ tWorkerTracers::tWorkerTracers(tAnamorph& anamorph, int threads)
   const tAnaTracer& whole = anamorph;
   // A projection other than 0 or 1 leaves each ray as the corner point before left it:
   // only one worker in the original order gives the same mapping.
-  const bool ordered = anamorph.Camera && anamorph.Camera->Projection != prPerspective &&
-                       anamorph.Camera->Projection != prParallel;
+  const bool ordered =
+    anamorph.Camera && anamorph.Camera->Projection != prPerspective && anamorph.Camera->Projection != prParallel;
   if (threads > 1 && !ordered) {
     for (int w = 0; w < threads; ++w) {
       tAnaTracer tracer = whole;

@@ -2,8 +2,8 @@
 // The anamorphosis: camera, mirror, paper and picture, and the computed mapping
 // from picture corner points to paper coordinates.
 
-#include "scene/RayObject.h"
 #include "platform/Bitmap.h"
+#include "scene/RayObject.h"
 
 #include <QSize>
 #include <QString>
@@ -50,8 +50,7 @@ class tAnaTracer {
 public:
   tAnaTracer(tcamera* Camera, tRayObject* Mirror, tRayObject* Paper, int AnaType, Scalar RefractIndex)
     : AnaType(AnaType), Camera(Camera), Mirror(Mirror), Paper(Paper), RefractIndex(RefractIndex)
-  {
-  }
+  {}
 
   // New direction D reflected at unit normal N, into Out.Dir (Out.Origin untouched).
   void Reflect(tVector D, tVector N, tRay& Out);
@@ -77,9 +76,9 @@ public:
   MirrorPass PassMirror(tRay& Ray);
 
   int AnaType = atReflection;
-  tcamera* Camera = nullptr;       // not owned
-  tRayObject* Mirror = nullptr;    // not owned, may be null
-  tRayObject* Paper = nullptr;     // not owned
+  tcamera* Camera = nullptr;     // not owned
+  tRayObject* Mirror = nullptr;  // not owned, may be null
+  tRayObject* Paper = nullptr;   // not owned
   Scalar PixelSize;
   Scalar RefractIndex;
 
@@ -100,8 +99,8 @@ public:
   // The full creation: picture from the file or the clipboard, size checked,
   // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
   // raises an error (and makes nothing) when the picture or the fit fails.
-  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, const QString& PictureName,
-                                           int AnaType, Scalar RefractIndex);
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                           const QString& PictureName, int AnaType, Scalar RefractIndex);
 
   void Draw() override;
   void DrawHandles() override {}

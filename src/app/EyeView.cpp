@@ -17,8 +17,7 @@ inline QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 struct PrintPixels {
   explicit PrintPixels(const QImage& image)
     : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height())
-  {
-  }
+  {}
   QRgb At(int x, int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride)[x]; }
   const uchar* bits;
   qsizetype stride;
@@ -39,7 +38,8 @@ bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
   const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
   const QRgb c00 = print.At(xa, ya), c10 = print.At(xb, ya), c01 = print.At(xa, yb), c11 = print.At(xb, yb);
   const auto mix = [&](int (*channel)(QRgb)) {
-    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) + ay * ((1 - ax) * channel(c01) + ax * channel(c11));
+    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) +
+           ay * ((1 - ax) * channel(c01) + ax * channel(c11));
   };
   rgb[0] = mix(qRed);
   rgb[1] = mix(qGreen);
@@ -51,22 +51,15 @@ bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
 struct EyeSampling {
   EyeSampling(const tAnamorph& a, const TBitmap& reference, const PrintPlacement& placement, int samples,
               bool referenceGiven)
-    : Samples(samples >= 2 ? 2 : 1),
-      W(a.Picture->Width()),
-      H(a.Picture->Height()),
-      RW(reference.Width()),
-      RH(reference.Height()),
-      ReferenceGiven(referenceGiven),
+    : Samples(samples >= 2 ? 2 : 1), W(a.Picture->Width()), H(a.Picture->Height()), RW(reference.Width()),
+      RH(reference.Height()), ReferenceGiven(referenceGiven),
       // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
       OriginX(Ext(Round(Ext(placement.MinU) * placement.ResU))),
-      OriginY(Ext(Round(Ext(placement.MaxV) * placement.ResV))),
-      ResU(placement.ResU),
-      ResV(placement.ResV)
-  {
-  }
-  int Samples;     // per direction: 1 or 2
-  int W, H;        // the picture on the mapping's grid
-  int RW, RH;      // the picture the view is compared with
+      OriginY(Ext(Round(Ext(placement.MaxV) * placement.ResV))), ResU(placement.ResU), ResV(placement.ResV)
+  {}
+  int Samples;          // per direction: 1 or 2
+  int W, H;             // the picture on the mapping's grid
+  int RW, RH;           // the picture the view is compared with
   bool ReferenceGiven;  // RW x RH differs from the grid's W x H
   Ext OriginX, OriginY;
   Scalar ResU, ResV;
@@ -80,8 +73,7 @@ struct PixelSeen {
 };
 
 // Traces the samples of picture pixel column i, row y (counted from the bottom) back to the print.
-PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, const PrintPixels& image, int i,
-                   int y)
+PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, const PrintPixels& image, int i, int y)
 {
   PixelSeen seen;
   for (int sx = 0; sx < s.Samples; ++sx)
@@ -98,14 +90,9 @@ PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, c
       switch (tracer.TracePoint(p, q, u, v)) {
       case tAnamorph::TraceResult::Straight:
       case tAnamorph::TraceResult::MissedMirror:
-      case tAnamorph::TraceResult::LostInMirror:
-        seen.MissedMirror = true;
-        continue;
-      case tAnamorph::TraceResult::MissedPaper:
-        seen.MissedPaper = true;
-        continue;
-      case tAnamorph::TraceResult::Hit:
-        break;
+      case tAnamorph::TraceResult::LostInMirror: seen.MissedMirror = true; continue;
+      case tAnamorph::TraceResult::MissedPaper: seen.MissedPaper = true; continue;
+      case tAnamorph::TraceResult::Hit: break;
       }
       double rgb[3];
       if (!SamplePrint(image, Ext(u) * s.ResU - s.OriginX, s.OriginY - Ext(v) * s.ResV, rgb)) {

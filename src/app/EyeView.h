@@ -35,7 +35,7 @@ struct EyeViewResult {
   int Covered = 0;       // pixels all of whose rays landed on the print
   double Coverage = 0;   // Covered / Pixels
   double Psnr = std::numeric_limits<double>::infinity();  // dB over the covered pixels
-  double WithinTolerance = 0;  // share of all pixels covered and within EyeViewTolerance
+  double WithinTolerance = 0;                             // share of all pixels covered and within EyeViewTolerance
 };
 
 // Traces every picture pixel at its centre (samples = 1) or at a 2 x 2 grid in it

@@ -19,20 +19,20 @@
 namespace {
 
 constexpr double kPointsPerMm = 72 / 25.4;
-constexpr double kTextMm = 2.6;      // the height of the marks' and footer's letters
-constexpr double kLineMm = 3.6;      // footer line spacing
-constexpr double kBarRowMm = 6.5;    // a scale bar with its label underneath
+constexpr double kTextMm = 2.6;    // the height of the marks' and footer's letters
+constexpr double kLineMm = 3.6;    // footer line spacing
+constexpr double kBarRowMm = 6.5;  // a scale bar with its label underneath
 constexpr double kBarThickMm = 1.2;
-constexpr double kBarGapMm = 8;      // between the 5 cm and the 2 in bar
+constexpr double kBarGapMm = 8;  // between the 5 cm and the 2 in bar
 constexpr double kCmBarMm = 50;
-constexpr double kInchBarMm = 50.8;  // 2 in
-constexpr double kFooterGapMm = 4;   // between the print's area and the footer: room for crop marks
+constexpr double kInchBarMm = 50.8;               // 2 in
+constexpr double kFooterGapMm = 4;                // between the print's area and the footer: room for crop marks
 constexpr double kMinAreaMm = TileOverlapMm + 5;  // a tile must show more than its overlap
 constexpr double kLineWidthMm = 0.25;
-constexpr double kCropGapMm = 1;     // crop marks start this far outside the cut
+constexpr double kCropGapMm = 1;  // crop marks start this far outside the cut
 constexpr double kCropLengthMm = 5;
-constexpr double kTargetMm = 1.5;    // radius of an alignment target
-constexpr double kPdfDpi = 1200;     // the PDF's drawing grid; the print keeps its own pixels
+constexpr double kTargetMm = 1.5;  // radius of an alignment target
+constexpr double kPdfDpi = 1200;   // the PDF's drawing grid; the print keeps its own pixels
 const char* const kFontFamily = "DejaVu Sans";
 
 QFont TextFont(double pixels)
@@ -454,8 +454,8 @@ void PageSetup::Check() const
   for (const PaperName& p : PaperNames)
     known = known || Paper == QLatin1String(p.Name);
   if (!known)
-    throw EUserError(QStringLiteral("Unknown paper \"%1\" (A4, A3, A5, Letter, Legal or a size such as 100x150mm)")
-                       .arg(Paper));
+    throw EUserError(
+      QStringLiteral("Unknown paper \"%1\" (A4, A3, A5, Letter, Legal or a size such as 100x150mm)").arg(Paper));
   const QSizeF size = PaperMm();
   for (const double side : {size.width(), size.height()})
     if (!(side >= MinPaperMm && side <= MaxPaperMm))
@@ -566,8 +566,8 @@ PageLayout PlanPages(const PrintSheet& sheet, const PageSetup& setup)
     return *landscape;
   if (!landscape)
     return *portrait;
-  const bool turn = setup.Fit == PageFit::Scale ? landscape->Scale > portrait->Scale
-                                                : landscape->Pages.size() < portrait->Pages.size();
+  const bool turn =
+    setup.Fit == PageFit::Scale ? landscape->Scale > portrait->Scale : landscape->Pages.size() < portrait->Pages.size();
   return turn ? *landscape : *portrait;
 }
 
@@ -703,6 +703,7 @@ QImage MarkedBitmap(const PrintSheet& sheet, const MarkSwitches& marks, QPoint* 
     PaintPage(painter, sheet, setup, l, 0, sheet.PxPerMm);
   }
   if (printAt)
-    *printAt = QPoint(int(std::lround(p.ContentAt.x() * sheet.PxPerMm)), int(std::lround(p.ContentAt.y() * sheet.PxPerMm)));
+    *printAt =
+      QPoint(int(std::lround(p.ContentAt.x() * sheet.PxPerMm)), int(std::lround(p.ContentAt.y() * sheet.PxPerMm)));
   return image;
 }

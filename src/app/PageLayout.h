@@ -64,13 +64,13 @@ struct PagePlan {
 };
 
 struct PageLayout {
-  QSizeF PaperMm;      // as turned
+  QSizeF PaperMm;  // as turned
   bool Landscape = false;
-  double Scale = 1;    // below 1 only when scaled to fit
+  double Scale = 1;  // below 1 only when scaled to fit
   int Rows = 1;
   int Columns = 1;
-  QRectF Area;         // the part of each page the content may take
-  QRectF Footer;       // below it: page label, scale bars, caption, notes
+  QRectF Area;    // the part of each page the content may take
+  QRectF Footer;  // below it: page label, scale bars, caption, notes
   std::vector<PagePlan> Pages;
   bool Tiled() const { return Pages.size() > 1; }
   // "page 2 of 4 (row 1, column 2)"
@@ -90,8 +90,8 @@ PageLayout PlanPages(const PrintSheet& sheet, const PageSetup& setup);
 
 // Paints one page on a device whose paper top-left corner is at deviceOrigin
 // (device pixels) with pxPerMm device pixels per millimetre.
-void PaintPage(QPainter& painter, const PrintSheet& sheet, const PageSetup& setup, const PageLayout& layout,
-               int page, double pxPerMm, QPointF deviceOrigin = QPointF());
+void PaintPage(QPainter& painter, const PrintSheet& sheet, const PageSetup& setup, const PageLayout& layout, int page,
+               double pxPerMm, QPointF deviceOrigin = QPointF());
 
 // Writes the pages as a PDF whose page boxes are the paper size exactly. The file
 // is replaced only when the whole PDF is written; a failure raises EFileError and

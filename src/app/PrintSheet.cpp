@@ -1,14 +1,14 @@
 #include "app/PrintSheet.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
-#include "painters/PainterTable.h"
 #include "painters/DotPainter.h"
+#include "painters/PainterTable.h"
 #include "painters/RectPainter.h"
 
 #include <QFileInfo>
@@ -205,8 +205,7 @@ void MarkMirror(PrintSheet& sheet, PaperFrame& f, tRayObject* mirror)
   }
   case okEllipsoid: {
     const auto& e = static_cast<tEllips&>(*mirror);
-    const V3 s{std::fabs(double(Ext(e.RadiusX))), std::fabs(double(Ext(e.RadiusY))),
-               std::fabs(double(Ext(e.RadiusZ)))};
+    const V3 s{std::fabs(double(Ext(e.RadiusX))), std::fabs(double(Ext(e.RadiusY))), std::fabs(double(Ext(e.RadiusZ)))};
     sheet.Shape = MirrorShape::Ellipsoid;
     sheet.MirrorSizes[0] = s.x;
     sheet.MirrorSizes[1] = s.y;
@@ -255,16 +254,12 @@ QString PrintSheet::MirrorAdvice(double scale) const
 {
   const auto cm = [&](int i) { return QString::number(MirrorSizes[i] * scale, 'f', 2); };
   switch (Shape) {
-  case MirrorShape::Cylinder:
-    return QStringLiteral("use a cylinder of radius %1 cm").arg(cm(0));
-  case MirrorShape::Cone:
-    return QStringLiteral("use a cone of radius %1 cm and height %2 cm").arg(cm(0), cm(1));
-  case MirrorShape::Sphere:
-    return QStringLiteral("use a sphere of radius %1 cm").arg(cm(0));
+  case MirrorShape::Cylinder: return QStringLiteral("use a cylinder of radius %1 cm").arg(cm(0));
+  case MirrorShape::Cone: return QStringLiteral("use a cone of radius %1 cm and height %2 cm").arg(cm(0), cm(1));
+  case MirrorShape::Sphere: return QStringLiteral("use a sphere of radius %1 cm").arg(cm(0));
   case MirrorShape::Ellipsoid:
     return QStringLiteral("use an ellipsoid of semi-axes %1, %2 and %3 cm").arg(cm(0), cm(1), cm(2));
-  default:
-    return QString();
+  default: return QString();
   }
 }
 
@@ -283,7 +278,8 @@ PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, 
   if (!info.Painter.isEmpty())
     caption << QStringLiteral("painter %1").arg(info.Painter);
   caption << QStringLiteral("%1 DPI").arg(QString::number(dpi, 'g', 6));
-  caption << QStringLiteral("print %1 x %2 cm").arg(print.width() / sheet.PxPerMm / 10, 0, 'f', 2)
+  caption << QStringLiteral("print %1 x %2 cm")
+               .arg(print.width() / sheet.PxPerMm / 10, 0, 'f', 2)
                .arg(print.height() / sheet.PxPerMm / 10, 0, 'f', 2);
   sheet.Caption = caption.join(QStringLiteral(", "));
 

@@ -37,8 +37,8 @@ struct SheetInfo {
 enum class MirrorShape { None, Cylinder, Cone, Sphere, Ellipsoid, Flat };
 
 struct PrintSheet {
-  QImage Print;           // the print bitmap, drawn 1:1 at its own resolution
-  double PxPerMm = 1;     // print pixels per millimetre
+  QImage Print;        // the print bitmap, drawn 1:1 at its own resolution
+  double PxPerMm = 1;  // print pixels per millimetre
   QSizeF PrintMm() const { return QSizeF(Print.width() / PxPerMm, Print.height() / PxPerMm); }
 
   QPainterPath Footprint;           // where the mirror meets the paper

@@ -163,8 +163,9 @@ void ReadHeader(const json& doc, const Reader& r)
     r.Fail(QStringLiteral("scene.format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
   const int version = r.Integer(r.Field(doc, root, "version"), QStringLiteral("scene.version"));
   if (version < 1 || version > SceneFormatVersion)
-    r.Fail(QStringLiteral("scene.version"),
-           QStringLiteral("version %1 is not supported (this program reads up to %2)").arg(version).arg(SceneFormatVersion));
+    r.Fail(
+      QStringLiteral("scene.version"),
+      QStringLiteral("version %1 is not supported (this program reads up to %2)").arg(version).arg(SceneFormatVersion));
 }
 
 Scalar ReadZoom(const json& doc, const Reader& r)
@@ -172,8 +173,9 @@ Scalar ReadZoom(const json& doc, const Reader& r)
   const json& view = r.Field(doc, QStringLiteral("scene"), "view");
   const Scalar zoom = r.Number(view, QStringLiteral("scene.view"), "zoom");
   if (!(Ext(zoom) >= MinViewZoom && Ext(zoom) <= MaxViewZoom))
-    r.Fail(QStringLiteral("scene.view.zoom"),
-           QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
+    r.Fail(
+      QStringLiteral("scene.view.zoom"),
+      QStringLiteral("%1 is outside %2 to %3").arg(FloatToStr(zoom), FloatToStr(MinViewZoom), FloatToStr(MaxViewZoom)));
   return zoom;
 }
 
@@ -222,7 +224,8 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
   tRayObject* mirror = ref("mirror", true);
   tRayObject* paper = ref("paper", false);
   if (camera->Kind != okCamera)
-    r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to a %1, not a camera").arg(KindName(camera->Kind)));
+    r.Fail(path + QStringLiteral(".camera"),
+           QStringLiteral("refers to a %1, not a camera").arg(KindName(camera->Kind)));
   if (mirror && mirror->Kind == okCamera)
     r.Fail(path + QStringLiteral(".mirror"), QStringLiteral("a camera cannot be the mirror"));
   if (paper->Kind != okPlane && paper->Kind != okCylinder)
@@ -234,9 +237,9 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
     r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
   // Far beyond any material, and the refraction squares the index (or its inverse).
   if (!(Ext(index) >= kMinRefractiveIndex && Ext(index) <= kMaxRefractiveIndex))
-    r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 is outside %2 to %3")
-                                                         .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex),
-                                                              FloatToStr(kMaxRefractiveIndex)));
+    r.Fail(path + QStringLiteral(".refractiveIndex"),
+           QStringLiteral("%1 is outside %2 to %3")
+             .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex), FloatToStr(kMaxRefractiveIndex)));
   const QString picture = r.String(*ana, path, "picture");
   if (picture.isEmpty())
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
@@ -261,7 +264,6 @@ Built Build(const json& doc, const QString& baseDir, const Reader& r)
   ReadAnamorphosis(doc, baseDir, r, b, byId);
   return b;
 }
-
 
 QString LineAndColumn(const QByteArray& text, std::size_t byte)
 {
@@ -390,8 +392,7 @@ void SaveScene(const tView& view, const QString& fileName)
   SaveBytesSafely(fileName, text);
 }
 
-void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName,
-                   bool keepIds)
+void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, const QString& sourceName, bool keepIds)
 {
   if (const qsizetype at = TooDeepAt(text); at >= 0)
     throw ESceneFileError(QStringLiteral("%1: %2: arrays and objects nest deeper than %3 levels")
@@ -405,8 +406,7 @@ void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, 
     const int at = int(what.indexOf(QStringLiteral(": ")));
     if (at >= 0 && what.contains(QStringLiteral("syntax error")))
       what = what.mid(what.indexOf(QStringLiteral("syntax error")));
-    throw ESceneFileError(
-      QStringLiteral("%1: %2: %3").arg(sourceName, LineAndColumn(text, e.byte), what));
+    throw ESceneFileError(QStringLiteral("%1: %2: %3").arg(sourceName, LineAndColumn(text, e.byte), what));
   } catch (const json::out_of_range& e) {
     // A number beyond a double ("1e400"): the parser names the text but not where it is.
     const QString what = QString::fromStdString(e.what());
@@ -415,8 +415,9 @@ void LoadSceneJson(tView& view, const QByteArray& text, const QString& baseDir, 
     const QByteArray token = open >= 0 && close > open ? what.mid(open + 1, close - open - 1).toUtf8() : QByteArray();
     const qsizetype at = token.isEmpty() ? -1 : text.indexOf(token);
     const QString where = at >= 0 ? LineAndColumn(text, std::size_t(at) + 1) + QStringLiteral(": ") : QString();
-    throw ESceneFileError(QStringLiteral("%1: %2the number %3 is out of range")
-                            .arg(sourceName, where, token.isEmpty() ? QStringLiteral("there") : QString::fromUtf8(token)));
+    throw ESceneFileError(
+      QStringLiteral("%1: %2the number %3 is out of range")
+        .arg(sourceName, where, token.isEmpty() ? QStringLiteral("there") : QString::fromUtf8(token)));
   } catch (const json::exception& e) {
     throw ESceneFileError(QStringLiteral("%1: %2").arg(sourceName, QString::fromStdString(e.what())));
   }

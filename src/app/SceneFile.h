@@ -3,13 +3,15 @@
 // versioned JSON (docs/scene-format.md). Opening checks the whole file before
 // anything of the present scene is touched.
 
-#include "scene/View.h"
 #include "platform/Errors.h"
+#include "scene/View.h"
 
 #include <QString>
 
 // A scene file that cannot be read: the message names the file and what is wrong.
-class ESceneFileError : public EFileError { using EFileError::EFileError; };
+class ESceneFileError : public EFileError {
+  using EFileError::EFileError;
+};
 
 constexpr int SceneFormatVersion = 1;
 // Real scenes are a few kilobytes; anything near this is not a scene.

@@ -1,16 +1,16 @@
 #include "app/View3D.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
-#include "platform/Parallel.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
+#include "scene/View.h"
 
 #include <QPainter>
 
@@ -74,7 +74,8 @@ bool SamplePrint(const QImage& image, Ext X, Ext Y, Rgb& out)
   const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
   const QRgb c00 = at(xa, ya), c10 = at(xb, ya), c01 = at(xa, yb), c11 = at(xb, yb);
   const auto mix = [&](int (*channel)(QRgb)) {
-    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) + ay * ((1 - ax) * channel(c01) + ax * channel(c11));
+    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) +
+           ay * ((1 - ax) * channel(c01) + ax * channel(c11));
   };
   out = {mix(qRed), mix(qGreen), mix(qBlue)};
   return true;
@@ -103,8 +104,7 @@ std::unique_ptr<tRayObject> Clone(const tRayObject& o)
     const auto& p = static_cast<const tPlane&>(o);
     return std::make_unique<tPlane>(p.RefPoint, p.Normal);
   }
-  default:
-    return nullptr;
+  default: return nullptr;
   }
 }
 
@@ -182,7 +182,8 @@ struct View3DScene::World {
 View3DViewer View3DViewer::LookAt(tVector from, tVector at, Ext fovDegrees, tVector upHint)
 {
   if (!(fovDegrees > 0 && fovDegrees < 170))
-    throw EUserError(QStringLiteral("The field of view must lie between 0 and 170 degrees, not %1").arg(FloatToStr(fovDegrees)));
+    throw EUserError(
+      QStringLiteral("The field of view must lie between 0 and 170 degrees, not %1").arg(FloatToStr(fovDegrees)));
   View3DViewer v;
   v.From = from;
   tVector f;
@@ -387,7 +388,8 @@ void View3DScene::Measure()
   tVector ref{};
   if (paper && paper->Kind == okPlane) {
     const auto* p = static_cast<const tPlane*>(paper);
-    const Ext l = std::sqrt(Ext(p->Normal.x) * p->Normal.x + Ext(p->Normal.y) * p->Normal.y + Ext(p->Normal.z) * p->Normal.z);
+    const Ext l =
+      std::sqrt(Ext(p->Normal.x) * p->Normal.x + Ext(p->Normal.y) * p->Normal.y + Ext(p->Normal.z) * p->Normal.z);
     if (l > 0) {
       nx = p->Normal.x / l;
       ny = p->Normal.y / l;
@@ -478,8 +480,7 @@ void View3DScene::Measure()
       else
         b.planeClip = true;  // sized below, once the set-up's size is known
       break;
-    default:
-      break;
+    default: break;
     }
     if (b.bounded) {
       b.br = b.br * 1.001 + 1e-6;  // never closer than the body itself
@@ -506,8 +507,8 @@ void View3DScene::Measure()
         const Ext x = Ext(W) * i / 16, y = Ext(H) * j / 16;
         try {
           Scalar u, v;
-          if (w.ana->TracePoint((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, u,
-                                v) == tAnamorph::TraceResult::Hit)
+          if (w.ana->TracePoint((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, u, v) ==
+              tAnamorph::TraceResult::Hit)
             sheetPoints.push_back(w.objects[w.paper]->HitPoint);
         } catch (const ECatoptric&) {
         }
@@ -589,9 +590,9 @@ View3DViewer View3DScene::Overview(Ext aspect) const
   Ext distance = setupSize_ / std::tan(Fov * std::numbers::pi_v<Ext> / 360) * 1.3L;
   if (aspect > 0 && aspect < 1)
     distance /= aspect;
-  const tVector from = Vec(Ext(centre_.x) + distance * std::cos(Elevation) * hx,
-                           Ext(centre_.y) + distance * std::cos(Elevation) * hy,
-                           Ext(centre_.z) + distance * std::sin(Elevation));
+  const tVector from =
+    Vec(Ext(centre_.x) + distance * std::cos(Elevation) * hx, Ext(centre_.y) + distance * std::cos(Elevation) * hy,
+        Ext(centre_.z) + distance * std::sin(Elevation));
   return View3DViewer::LookAt(from, centre_, Fov);
 }
 
@@ -656,12 +657,9 @@ private:
     if (depth >= MaxDepth || !w_.ana)
       return FromColour(View3DFailedColour);
     switch (w_.ana->PassMirror(ray)) {
-    case tAnamorph::MirrorPass::Through:
-      return Follow(ray, depth + 1, hit.body, false, nullptr);
-    case tAnamorph::MirrorPass::Lost:
-      return FromColour(View3DLostColour);
-    case tAnamorph::MirrorPass::Missed:
-      break;
+    case tAnamorph::MirrorPass::Through: return Follow(ray, depth + 1, hit.body, false, nullptr);
+    case tAnamorph::MirrorPass::Lost: return FromColour(View3DLostColour);
+    case tAnamorph::MirrorPass::Missed: break;
     }
     return FromColour(View3DFailedColour);
   }
@@ -817,7 +815,8 @@ private:
     if (x * x + y * y > b.capR2)
       return;
     // The mirror's top is part of the mirror body, but matte.
-    best = Hit{t, i, b.role == Role::Mirror ? View3DHit::Mirror : View3DHit::Body, ZVec, Matte(CapColour, ZVec, ray.Dir)};
+    best =
+      Hit{t, i, b.role == Role::Mirror ? View3DHit::Mirror : View3DHit::Body, ZVec, Matte(CapColour, ZVec, ray.Dir)};
   }
 
   void MarkerHit(const tRay& ray, Hit& best) const
@@ -861,8 +860,8 @@ private:
   Ext originX_ = 0, originY_ = 0;
 };
 
-bool View3DScene::Render(const View3DViewer& viewer, int width, int height, const View3DQuality& quality,
-                         QImage& image, std::vector<View3DHit>* hits, const std::atomic<bool>* cancel)
+bool View3DScene::Render(const View3DViewer& viewer, int width, int height, const View3DQuality& quality, QImage& image,
+                         std::vector<View3DHit>* hits, const std::atomic<bool>* cancel)
 {
   if (width < 1 || height < 1 || width > 16384 || height > 16384)
     throw EUserError(QStringLiteral("A 3-D view of %1 x %2 pixels cannot be made: each side must be 1 to 16384 pixels.")

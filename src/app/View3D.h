@@ -4,9 +4,9 @@
 // what the calculation assumes. The paper carries the print at its true place
 // and size (or the picture's grid lines before there is a print).
 
+#include "app/EyeView.h"
 #include "geometry/VecMath.h"
 #include "platform/Bitmap.h"
-#include "app/EyeView.h"
 
 #include <QImage>
 

@@ -69,7 +69,7 @@ long long Trunc(Ext x)
 {
   const Ext r = std::trunc(x);
   if (!(r > -0x1p63L && r < 0x1p63L))
-    throw EInvalidOp(QStringLiteral("Invalid floating point operation: %1 cannot be truncated to an integer")
-                       .arg(FloatToStr(x)));
+    throw EInvalidOp(
+      QStringLiteral("Invalid floating point operation: %1 cannot be truncated to an integer").arg(FloatToStr(x)));
   return static_cast<long long>(r);
 }

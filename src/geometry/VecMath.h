@@ -32,7 +32,7 @@ public:
   void GetBytes(std::uint8_t out[6]) const;
   static Scalar FromBytes(const std::uint8_t in[6]);
 
-  static constexpr Ext Smallest = 0x1p-128L;  // below this a store gives 0
+  static constexpr Ext Smallest = 0x1p-128L;     // below this a store gives 0
   static constexpr Ext Limit = StoredRealLimit;  // this and beyond cannot be stored
 
 private:
@@ -75,8 +75,8 @@ inline void Scalar::Store(Ext value)
   }
   if (exp >= 1023 + 127) [[unlikely]]
     StoreOverflow(value);
-  const std::uint64_t out = (bits & (std::uint64_t{1} << 63)) | (std::uint64_t(exp) << 52) |
-                            ((m << 13) & ((std::uint64_t{1} << 52) - 1));
+  const std::uint64_t out =
+    (bits & (std::uint64_t{1} << 63)) | (std::uint64_t(exp) << 52) | ((m << 13) & ((std::uint64_t{1} << 52) - 1));
   std::memcpy(&v_, &out, 8);
 }
 
@@ -85,9 +85,9 @@ inline void Scalar::Store(Ext value)
 class PackedScalar {
 public:
   constexpr PackedScalar() = default;
-  PackedScalar(Scalar s) { s.GetBytes(b_); }  // NOLINT
-  PackedScalar(Ext value) : PackedScalar(Scalar(value)) {}  // NOLINT
-  operator Scalar() const { return Scalar::FromBytes(b_); }  // NOLINT
+  PackedScalar(Scalar s) { s.GetBytes(b_); }                   // NOLINT
+  PackedScalar(Ext value) : PackedScalar(Scalar(value)) {}     // NOLINT
+  operator Scalar() const { return Scalar::FromBytes(b_); }    // NOLINT
   operator Ext() const { return Ext(Scalar::FromBytes(b_)); }  // NOLINT
 
 private:

@@ -38,8 +38,7 @@ bool tBody::MouseAction(int X, int Y, int Phase)
       saved.Restore();
     }
     break;
-  default:
-    break;
+  default: break;
   }
   return DragMode != dmNone;
 }

@@ -34,3 +34,15 @@ protected:
 private:
   const FormSpec& (*form_)();
 };
+
+// A body with a surface: its copy for a worker and its normal at the last hit point,
+// written once for every kind.
+template <class T>
+class tSurfaceBody : public tBody {
+public:
+  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(static_cast<const T&>(*this)); }
+  void GetNormal(tVector& N) override { N = Normal; }
+
+protected:
+  using tBody::tBody;
+};

@@ -3,10 +3,10 @@
 // the scene file, and the drag preview that puts them back.
 
 #include "geometry/ShortestText.h"
-#include "scene/RayObject.h"
 #include "platform/Errors.h"
 #include "platform/Properties.h"
 #include "platform/Text.h"
+#include "scene/RayObject.h"
 
 #include <array>
 #include <vector>

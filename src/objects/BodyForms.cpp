@@ -1,6 +1,5 @@
 #include "objects/BodyForms.h"
 
-
 namespace {
 
 constexpr int kRow = 24;
@@ -60,15 +59,22 @@ FormSpec CentreForm(const char* className, const char* caption, int width, int h
                     const FormRows& edits)
 {
   return ToolForm(className, caption, width, height,
-                  Join({{FormLabel("Mitte", "Cent.", 16, 8)}, XYZLabels({"X", "Y", "Z"}, 56, 8), labels,
-                        XYZEdits(kFirstXYZ, "0", 72, 8), edits, OKCancel(208, 24, 64)}));
+                  Join({{FormLabel("Mitte", "Cent.", 16, 8)},
+                        XYZLabels({"X", "Y", "Z"}, 56, 8),
+                        labels,
+                        XYZEdits(kFirstXYZ, "0", 72, 8),
+                        edits,
+                        OKCancel(208, 24, 64)}));
 }
 
 FormRows PointDirectionRows(const char* pointCaption, const char* directionCaption, int zTop2)
 {
-  FormRows rows = Join({{FormLabel("Label4", pointCaption, 8, 8)}, XYZLabels({"X", "Y", "Z"}, 80, 8),
-                        XYZEdits(kFirstXYZ, "0", 96, 8), {FormLabel("Label5", directionCaption, 8, 88)},
-                        XYZLabels({"Label1", "Label2", "Label3"}, 80, 88), XYZEdits(kSecondXYZ, "0", 96, 88)});
+  FormRows rows = Join({{FormLabel("Label4", pointCaption, 8, 8)},
+                        XYZLabels({"X", "Y", "Z"}, 80, 8),
+                        XYZEdits(kFirstXYZ, "0", 96, 8),
+                        {FormLabel("Label5", directionCaption, 8, 88)},
+                        XYZLabels({"Label1", "Label2", "Label3"}, 80, 88),
+                        XYZEdits(kSecondXYZ, "0", 96, 88)});
   rows.back().Top = zTop2;
   return rows;
 }

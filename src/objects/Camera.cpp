@@ -18,7 +18,13 @@ const FormSpec& KameraOptForm()
     FormSpec f = ToolForm("TKameraOpt", "CameraOpt", 328, 225,
                           Join({PointDirectionRows("EyePoint", "ViewDirection", 135),
                                 {FormLabel("Label6", "Art", 40, 168),
-                                 {QStringLiteral("Typ"), ControlKind::ComboBox, QStringLiteral("Typ"), 72, 168, 145, 21,
+                                 {QStringLiteral("Typ"),
+                                  ControlKind::ComboBox,
+                                  QStringLiteral("Typ"),
+                                  72,
+                                  168,
+                                  145,
+                                  21,
                                   {QStringLiteral("Perspective  "), QStringLiteral("Parallel")}}},
                                 OKCancel(232, 64, 104)}));
     // An ordinary sizeable window; 328 x 225 is its outer size.
@@ -33,7 +39,7 @@ tcamera::tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector
   : tBody(okCamera, KameraOptForm), Right(Right), Up(Up), ViewDirection(ViewDirection), EyePoint(EyePoint)
 {
   HalfHeight = 1.0L;
-  Projection = 0;
+  Projection = prPerspective;
   if (this->Up == NullVec)
     VecCross(this->Right, this->ViewDirection, this->Up);
   VecNormalize(this->Up);
@@ -52,8 +58,8 @@ BodyFields tcamera::Fields()
   projection.Edits = {"Typ", nullptr, nullptr};
   projection.Names = kProjectionNames;
   projection.NameCount = 2;
-  return {VectorField("eyePoint", EyePoint, kFirstXYZ), VectorField("viewDirection", ViewDirection, kSecondXYZ),
-          right, up, projection};
+  return {VectorField("eyePoint", EyePoint, kFirstXYZ), VectorField("viewDirection", ViewDirection, kSecondXYZ), right,
+          up, projection};
 }
 
 bool tcamera::UpFor(tVector Direction, tVector& NewUp) const
@@ -68,14 +74,14 @@ bool tcamera::UpFor(tVector Direction, tVector& NewUp) const
 void tcamera::PictureRay(Scalar p, Scalar q, tRay& Ray) const
 {
   tVector v;
-  if (Projection == 0) {
+  if (Projection == prPerspective) {
     // Perspective: through the picture plane at EyePoint + ViewDirection.
     VecLinComb(Right, Up, p, q, v);
     VecAdd(v, ViewDirection, v);
     VecNormalize(v);
     Ray.Dir = v;
     Ray.Origin = EyePoint;
-  } else if (Projection == 1) {
+  } else if (Projection == prParallel) {
     // Parallel: the picture plane passes through the eye.
     VecLinComb(Right, Up, p, q, v);
     VecAdd(v, EyePoint, v);

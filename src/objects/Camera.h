@@ -2,6 +2,10 @@
 // The camera: eye point and picture frame that the anamorphosis is seen from.
 
 #include "objects/Body.h"
+#include "platform/Properties.h"
+
+// Projection values: the "Typ" list's item indexes and the stored integers.
+enum ProjectionCode : int { prPerspective = 0, prParallel = 1 };
 
 class tcamera : public tBody {
 public:
@@ -19,7 +23,7 @@ public:
   // Up, where the file leaves it out, as a new camera does. Right and a given Up stay as read.
   FieldComplaint Loaded();
 
-  int Projection = 0;
+  int Projection = prPerspective;
   tVector Right, Up, ViewDirection, EyePoint;
   Scalar HalfHeight;
 

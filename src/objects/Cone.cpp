@@ -20,9 +20,8 @@ const FormSpec& KegelOptForm()
 }
 
 tCone::tCone(tVector Center, Scalar Radius, Scalar Height)
-  : tBody(okCone, KegelOptForm), Center(Center), Radius(Radius), Height(Height)
-{
-}
+  : tSurfaceBody(okCone, KegelOptForm), Center(Center), Radius(Radius), Height(Height)
+{}
 
 BodyFields tCone::Fields()
 {
@@ -49,8 +48,7 @@ int tCone::Intersect(tRay Ray)
   const Ext slope = Div(2 * (Ext(Radius) * Radius), Height);  // 2R²/Hc
   const Scalar a = Ext(D.x) * D.x + Ext(D.y) * D.y - (D.z * k) * (D.z * k);
   const Scalar b = 2 * Ext(S.x) * D.x + 2 * Ext(S.y) * D.y + slope * D.z - 2 * (k * k) * D.z * S.z;
-  const Scalar c =
-    Ext(S.x) * S.x + Ext(S.y) * S.y - Ext(Radius) * Radius + slope * S.z - (k * S.z) * (k * S.z);
+  const Scalar c = Ext(S.x) * S.x + Ext(S.y) * S.y - Ext(Radius) * Radius + slope * S.z - (k * S.z) * (k * S.z);
   const Scalar disc = Ext(b) * b - 4 * Ext(a) * c;
   // a < 0 (a ray steeper than the flank) gives t1 < t2; a = 0 leaves one root at most.
   const int roots = QuadraticRoots(a, b, c, disc, t1, t2);
@@ -103,7 +101,8 @@ void tCone::Draw()
 bool tCone::HitTest(int X, int Y)
 {
   // The bounding rectangle of the side-view triangle.
-  return InsideOpenBox(*ViewOpt, X, Y, Ext(Center.y) - Radius, Ext(Center.y) + Radius, Center.z, Ext(Center.z) + Height);
+  return InsideOpenBox(*ViewOpt, X, Y, Ext(Center.y) - Radius, Ext(Center.y) + Radius, Center.z,
+                       Ext(Center.z) + Height);
 }
 
 std::vector<DragHandle> tCone::Handles() const

@@ -3,19 +3,17 @@
 
 #include "objects/Body.h"
 
-class tCone : public tBody {
+class tCone : public tSurfaceBody<tCone> {
 public:
   tCone(tVector Center, Scalar Radius, Scalar Height);
-  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;
 
   tVector Center;  // centre of the base circle
   Scalar Radius;
-  Scalar Height;   // the apex is Center + (0, 0, Height)
+  Scalar Height;  // the apex is Center + (0, 0, Height)
 
 protected:
   std::vector<DragHandle> Handles() const override;

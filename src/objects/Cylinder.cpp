@@ -21,7 +21,7 @@ const FormSpec& ZylOptForm()
   return form;
 }
 
-tCyl::tCyl(tVector Center, Scalar Radius) : tBody(okCylinder, ZylOptForm), Center(Center), Radius(Radius) {}
+tCyl::tCyl(tVector Center, Scalar Radius) : tSurfaceBody(okCylinder, ZylOptForm), Center(Center), Radius(Radius) {}
 
 BodyFields tCyl::Fields() { return CentreRadiusFields(Center, Radius); }
 

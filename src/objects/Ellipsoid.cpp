@@ -32,9 +32,8 @@ const FormSpec& EllipsOptForm()
 }
 
 tEllips::tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ)
-  : tBody(okEllipsoid, EllipsOptForm), Center(Center), RadiusX(RadiusX), RadiusY(RadiusY), RadiusZ(RadiusZ)
-{
-}
+  : tSurfaceBody(okEllipsoid, EllipsOptForm), Center(Center), RadiusX(RadiusX), RadiusY(RadiusY), RadiusZ(RadiusZ)
+{}
 
 BodyFields tEllips::Fields()
 {
@@ -64,8 +63,7 @@ int tEllips::Intersect(tRay Ray)
   // Solve qx (S.x + t D.x)² + qy (S.y + t D.y)² + qz (S.z + t D.z)² = 1.
   const Scalar a = Ext(qx) * (Ext(D.x) * D.x) + Ext(qy) * (Ext(D.y) * D.y) + Ext(qz) * (Ext(D.z) * D.z);
   const Scalar b = 2 * Ext(qx) * S.x * D.x + 2 * Ext(qy) * S.y * D.y + 2 * Ext(qz) * S.z * D.z;
-  const Scalar c =
-    Ext(qx) * (Ext(S.x) * S.x) + Ext(qy) * (Ext(S.y) * S.y) + Ext(qz) * (Ext(S.z) * S.z) - 1;
+  const Scalar c = Ext(qx) * (Ext(S.x) * S.x) + Ext(qy) * (Ext(S.y) * S.y) + Ext(qz) * (Ext(S.z) * S.z) - 1;
   const Scalar disc = Ext(b) * b - 4 * Ext(a) * c;
   int hits = QuadraticRoots(a, b, c, disc, t1, t2);
   PreferAhead(hits, t1, t2);

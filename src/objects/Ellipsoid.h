@@ -3,12 +3,10 @@
 
 #include "objects/Body.h"
 
-class tEllips : public tBody {
+class tEllips : public tSurfaceBody<tEllips> {
 public:
   tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ);
-  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;

@@ -11,11 +11,11 @@
 
 struct BodyKind {
   int Kind;
-  const char* SetupName;    // in the set-up dialog's lists, before the id
-  const char* MenuItem;     // the Create menu item's object name
+  const char* SetupName;  // in the set-up dialog's lists, before the id
+  const char* MenuItem;   // the Create menu item's object name
   const char* MenuCaption;
-  const char* MenuStep;     // the step's name for Undo
-  bool SeparatorBefore;     // the menu sets the camera apart
+  const char* MenuStep;  // the step's name for Undo
+  bool SeparatorBefore;  // the menu sets the camera apart
   // A new body as the Create menu makes it; the scene file reads its fields into one.
   std::unique_ptr<tBody> (*Make)();
   // After the scene file's fields are read: checks what the fields cannot check alone, and

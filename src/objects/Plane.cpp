@@ -12,12 +12,10 @@ namespace {
 
 enum : int { dmRefPoint = 3, dmNormal = 5 };
 
-// Far beyond any canvas: a trace line running off to infinity still rounds to a pixel.
-constexpr Ext kFarPixels = 0x1p30L;
 // Magnitudes from here on round up to 2^127, which a Scalar cannot hold.
-constexpr Ext kStorable = 0x1p127L - 0x1p86L;
+constexpr Ext kStorable = Scalar::Limit - 0x1p86L;
 
-long long RoundPixel(Ext x) { return Round(std::clamp(x, -kFarPixels, kFarPixels)); }
+long long RoundPixel(Ext x) { return Round(std::clamp(x, -FarPixels, FarPixels)); }
 
 // The normal's direction for the paper frame and the trace line.
 bool IsFlat(const tVector& N) { return std::fabs(Ext(N.z)) > 0.5L; }
@@ -31,7 +29,7 @@ const FormSpec& EbenenOptForm()
   return form;
 }
 
-tPlane::tPlane(tVector RefPoint, tVector Normal) : tBody(okPlane, EbenenOptForm), RefPoint(RefPoint)
+tPlane::tPlane(tVector RefPoint, tVector Normal) : tSurfaceBody(okPlane, EbenenOptForm), RefPoint(RefPoint)
 {
   this->Normal = Normal;  // stored as given: the menu passes a unit vector
 }

@@ -3,12 +3,10 @@
 
 #include "objects/Body.h"
 
-class tPlane : public tBody {
+class tPlane : public tSurfaceBody<tPlane> {
 public:
   tPlane(tVector RefPoint, tVector Normal);
-  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
   void DrawHandles() override;
   bool HitTest(int X, int Y) override;

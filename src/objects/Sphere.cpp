@@ -16,7 +16,8 @@ const FormSpec& KugelOptForm()
   return form;
 }
 
-tSphere::tSphere(tVector Center, Scalar Radius) : tBody(okSphere, KugelOptForm), Center(Center), Radius(Radius) {}
+tSphere::tSphere(tVector Center, Scalar Radius) : tSurfaceBody(okSphere, KugelOptForm), Center(Center), Radius(Radius)
+{}
 
 BodyFields tSphere::Fields() { return CentreRadiusFields(Center, Radius); }
 
@@ -62,8 +63,8 @@ void tSphere::Draw()
 {
   const tViewOpt& v = *ViewOpt;
   // Each edge from its own coordinate; the canvas takes the corners in either order.
-  Canvas().Ellipse(ScreenX(v, Center.y, -Ext(Radius)), ScreenY(v, Center.z, Radius),
-                   ScreenX(v, Center.y, Radius), ScreenY(v, Center.z, -Ext(Radius)));
+  Canvas().Ellipse(ScreenX(v, Center.y, -Ext(Radius)), ScreenY(v, Center.z, Radius), ScreenX(v, Center.y, Radius),
+                   ScreenY(v, Center.z, -Ext(Radius)));
 }
 
 bool tSphere::HitTest(int X, int Y)

@@ -3,12 +3,10 @@
 
 #include "objects/Body.h"
 
-class tSphere : public tBody {
+class tSphere : public tSurfaceBody<tSphere> {
 public:
   tSphere(tVector Center, Scalar Radius);
-  std::unique_ptr<tRayObject> Clone() const override { return CloneOf(*this); }
   int Intersect(tRay Ray) override;
-  void GetNormal(tVector& N) override { N = Normal; }
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;

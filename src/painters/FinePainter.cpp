@@ -126,8 +126,8 @@ void tFinePainter::Prepare()
       if (Anamorph->MapHit[x][y]) {
         const double X = double(Ext(Anamorph->MapU[x][y]) * resU - originX);
         const double Y = double(originY - Ext(Anamorph->MapV[x][y]) * resV);
-        corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)] = {
-          float(std::clamp(X, -FarAway, FarAway)), float(std::clamp(Y, -FarAway, FarAway))};
+        corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)] = {float(std::clamp(X, -FarAway, FarAway)),
+                                                                               float(std::clamp(Y, -FarAway, FarAway))};
       }
   ClassifyCells();
   IndexCells();
@@ -151,8 +151,8 @@ void tFinePainter::ClassifyCells()
       if (!CellMapped(x, y))
         continue;
       const Corner P[4] = {At(x, y), At(x + 1, y), At(x + 1, y + 1), At(x, y + 1)};  // A, B, C, D
-      const double area = Cross(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y, double(P[3].x) - P[1].x,
-                                double(P[3].y) - P[1].y);
+      const double area =
+        Cross(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y, double(P[3].x) - P[1].x, double(P[3].y) - P[1].y);
       const int s = Sign(area);
       // A quad folded over itself turns back at some corner: a bow tie at two, a dart at one
       // (its bilinear mapping folds inside it). Only convex quads are painted.
@@ -172,13 +172,14 @@ void tFinePainter::ClassifyCells()
   std::vector<std::int32_t> sums((std::size_t(W) + 1) * H1, 0);
   for (int x = 0; x < W; ++x)
     for (int y = 0; y < H; ++y)
-      sums[std::size_t(x + 1) * H1 + std::size_t(y + 1)] = orient[std::size_t(x) * std::size_t(H) + std::size_t(y)] +
-                                                          sums[std::size_t(x) * H1 + std::size_t(y + 1)] +
-                                                          sums[std::size_t(x + 1) * H1 + std::size_t(y)] -
-                                                          sums[std::size_t(x) * H1 + std::size_t(y)];
+      sums[std::size_t(x + 1) * H1 + std::size_t(y + 1)] =
+        orient[std::size_t(x) * std::size_t(H) + std::size_t(y)] + sums[std::size_t(x) * H1 + std::size_t(y + 1)] +
+        sums[std::size_t(x + 1) * H1 + std::size_t(y)] - sums[std::size_t(x) * H1 + std::size_t(y)];
   const auto windowSum = [&](int x, int y) {
-    const std::size_t x0 = std::size_t(std::max(0, x - OrientationReach)), x1 = std::size_t(std::min(W, x + OrientationReach + 1));
-    const std::size_t y0 = std::size_t(std::max(0, y - OrientationReach)), y1 = std::size_t(std::min(H, y + OrientationReach + 1));
+    const std::size_t x0 = std::size_t(std::max(0, x - OrientationReach)),
+                      x1 = std::size_t(std::min(W, x + OrientationReach + 1));
+    const std::size_t y0 = std::size_t(std::max(0, y - OrientationReach)),
+                      y1 = std::size_t(std::min(H, y + OrientationReach + 1));
     return sums[x1 * H1 + y1] - sums[x0 * H1 + y1] - sums[x1 * H1 + y0] + sums[x0 * H1 + y0];
   };
 
@@ -353,8 +354,7 @@ void tFinePainter::Read(const Level& l, double X, double Y, float weight, float 
   const float w00 = (1 - ax) * (1 - ay) * weight, w10 = ax * (1 - ay) * weight;
   const float w01 = (1 - ax) * ay * weight, w11 = ax * ay * weight;
   rgb[0] += w00 * float(qRed(c00)) + w10 * float(qRed(c10)) + w01 * float(qRed(c01)) + w11 * float(qRed(c11));
-  rgb[1] += w00 * float(qGreen(c00)) + w10 * float(qGreen(c10)) + w01 * float(qGreen(c01)) +
-            w11 * float(qGreen(c11));
+  rgb[1] += w00 * float(qGreen(c00)) + w10 * float(qGreen(c10)) + w01 * float(qGreen(c01)) + w11 * float(qGreen(c11));
   rgb[2] += w00 * float(qBlue(c00)) + w10 * float(qBlue(c10)) + w01 * float(qBlue(c01)) + w11 * float(qBlue(c11));
 }
 
@@ -420,7 +420,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   }
   // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
   const auto beats = [&areas](std::int32_t i, std::int32_t o) {
-    return o < 0 || areas[std::size_t(i)] < areas[std::size_t(o)] || (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
+    return o < 0 || areas[std::size_t(i)] < areas[std::size_t(o)] ||
+           (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
   };
 
   // Which cell each sample point lies in. A pixel whose samples all lie in one cell is
@@ -530,7 +531,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       if (touched == 0)
         continue;  // white already
       std::int32_t* o = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
-      const auto at = [o, sampleCols](int k, int j) { return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)]; };
+      const auto at = [o, sampleCols](int k, int j) {
+        return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+      };
       const std::int32_t whole = insideRow[px];
       if (whole >= 0 && touched > 1)
         for (int k = 0; k < Fine; ++k)
@@ -594,8 +597,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
         for (int k = 0; k < Coarse; ++k)
           for (int j = 0; j < Coarse; ++j)
-            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse, r + (k + 0.5) / Coarse, rgb,
-                   NeighbourReach);
+            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
+                   r + (k + 0.5) / Coarse, rgb, NeighbourReach);
         n = Coarse * Coarse;
       } else {
         for (int k = 0; k < Fine; ++k)

@@ -45,7 +45,7 @@ public:
 
   static constexpr double TornExtentFactor = 4.0;
   static constexpr int OrientationReach = 3;  // the neighbours that vote: a 7 x 7 window
-  static constexpr int BandRows = 4;  // rows per entry of the cell index
+  static constexpr int BandRows = 4;          // rows per entry of the cell index
 
   // One copy of the picture: the full resolution, or a prefiltered smaller one.
   struct Level {
@@ -82,9 +82,9 @@ private:
   struct BandScratch {
     std::vector<Cell> cells;
     std::vector<double> areas;
-    std::vector<std::int32_t> owner;   // per sample
-    std::vector<std::int32_t> inside;  // per pixel: the best cell holding all its samples
-    std::vector<std::uint8_t> touched; // per pixel: cells reaching into it, up to 2
+    std::vector<std::int32_t> owner;    // per sample
+    std::vector<std::int32_t> inside;   // per pixel: the best cell holding all its samples
+    std::vector<std::uint8_t> touched;  // per pixel: cells reaching into it, up to 2
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
@@ -94,8 +94,8 @@ private:
 
   int gridW_ = 0;
   int gridH_ = 0;
-  std::vector<Corner> corners_;       // bitmap position of every mapped corner point
-  std::vector<std::uint8_t> valid_;   // per cell, x major
+  std::vector<Corner> corners_;           // bitmap position of every mapped corner point
+  std::vector<std::uint8_t> valid_;       // per cell, x major
   std::vector<std::uint32_t> bandStart_;  // the cell index: cells of band b at bandStart_[b]..bandStart_[b + 1]
   std::vector<std::int32_t> bandCells_;
   std::vector<Level> levels_;

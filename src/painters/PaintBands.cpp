@@ -20,14 +20,12 @@ constexpr int BandsPerThread = 2;
 }  // namespace
 
 tPainter::tPainter(const tPainter& whole, int)
-  : Anamorph(whole.Anamorph), MinU(whole.MinU), MaxU(whole.MaxU), MinV(whole.MinV), MaxV(whole.MaxV),
-    ResU(whole.ResU), ResV(whole.ResV), BmpWidth(whole.BmpWidth), BmpHeight(whole.BmpHeight), resU_(whole.resU_),
-    resV_(whole.resV_), originX_(whole.originX_), originY_(whole.originY_), guardX_(whole.guardX_),
-    guardY_(whole.guardY_), bits_(whole.bits_), stride_(whole.stride_), width_(whole.width_), height_(whole.height_),
-    picture_(whole.picture_), pictureStride_(whole.pictureStride_), pictureWidth_(whole.pictureWidth_),
-    pictureHeight_(whole.pictureHeight_)
-{
-}
+  : Anamorph(whole.Anamorph), MinU(whole.MinU), MaxU(whole.MaxU), MinV(whole.MinV), MaxV(whole.MaxV), ResU(whole.ResU),
+    ResV(whole.ResV), BmpWidth(whole.BmpWidth), BmpHeight(whole.BmpHeight), resU_(whole.resU_), resV_(whole.resV_),
+    originX_(whole.originX_), originY_(whole.originY_), guardX_(whole.guardX_), guardY_(whole.guardY_),
+    bits_(whole.bits_), stride_(whole.stride_), width_(whole.width_), height_(whole.height_), picture_(whole.picture_),
+    pictureStride_(whole.pictureStride_), pictureWidth_(whole.pictureWidth_), pictureHeight_(whole.pictureHeight_)
+{}
 
 tPainter::tCornerPixels tPainter::PlaceCorners() const
 {
@@ -54,8 +52,8 @@ tPainter::tCornerPixels tPainter::PlaceCorners() const
     for (int y = 0; y < H && top != INT_MIN; ++y) {
       if (!CellMapped(x, y))
         continue;
-      for (const std::size_t i : {corners.Index(x, y), corners.Index(x, y + 1), corners.Index(x + 1, y + 1),
-                                  corners.Index(x + 1, y)}) {
+      for (const std::size_t i :
+           {corners.Index(x, y), corners.Index(x, y + 1), corners.Index(x + 1, y + 1), corners.Index(x + 1, y)}) {
         if (!corners.Near[i]) {
           top = INT_MIN;
           bottom = INT_MAX;
@@ -78,20 +76,23 @@ void tPainter::PaintInBands(ProgressScope& scope, const std::function<void(tPrin
     return;
   const int count = std::min(height_, ParallelThreads(height_) * BandsPerThread);
   ParallelProgress progress(scope, count);
-  ParallelFor(count, [&](int b, int) {
-    const int top = int((long long)height_ * b / count);
-    const int bottom = int((long long)height_ * (b + 1) / count);
-    tPrintBand band(*this, top, bottom, progress);
-    paintBand(band);
-  }, &progress);
+  ParallelFor(
+    count,
+    [&](int b, int) {
+      const int top = int((long long)height_ * b / count);
+      const int bottom = int((long long)height_ * (b + 1) / count);
+      tPrintBand band(*this, top, bottom, progress);
+      paintBand(band);
+    },
+    &progress);
 }
 
 tPrintBand::tPrintBand(const tPainter& whole, int top, int bottom, ParallelProgress& progress)
   : tPainter(whole, 0), Top(top), Bottom(bottom), progress_(progress)
 {
   if (bits_)
-    view_ = QImage(reinterpret_cast<uchar*>(bits_), width_, height_, stride_ * qsizetype(sizeof(QRgb)),
-                   QImage::Format_RGB32);
+    view_ =
+      QImage(reinterpret_cast<uchar*>(bits_), width_, height_, stride_ * qsizetype(sizeof(QRgb)), QImage::Format_RGB32);
   canvas_.SetImage(&view_);
   canvas_.SetClipRows(Top, Bottom);
 }

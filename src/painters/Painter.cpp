@@ -57,8 +57,8 @@ tPainter::tPainter(tAnamorph* anamorph, Scalar Resolution) : Anamorph(anamorph),
   if (!Anamorph)
     throw EUserError(QStringLiteral("There is no anamorphosis to paint"));
   if (!(Ext(Resolution) > 0))
-    throw EUserError(QStringLiteral("The print resolution must be above 0 pixels per cm, not %1")
-                       .arg(FloatToStr(Resolution)));
+    throw EUserError(
+      QStringLiteral("The print resolution must be above 0 pixels per cm, not %1").arg(FloatToStr(Resolution)));
   ResU = Resolution;
   ResV = Resolution;
 

@@ -51,7 +51,7 @@ public:
   // camera sees the picture upright. x in 0..W - 1, y in 0..H - 1.
   TColor PictureColour(int x, int y) const;
 
-  tAnamorph* Anamorph;             // not owned
+  tAnamorph* Anamorph;              // not owned
   std::unique_ptr<TBitmap> Bitmap;  // the print bitmap
   Scalar MinU;
   Scalar MaxU;

@@ -1,7 +1,7 @@
 #include "platform/Bitmap.h"
 
-#include "platform/SafeSave.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,8 +130,8 @@ void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, lon
 {
   if (!s.bits)
     return;
-  const bool inside = x1 >= -1 && y1 >= -1 && x2 >= -1 && y2 >= -1 && x1 <= s.width && x2 <= s.width &&
-                      y1 <= s.height && y2 <= s.height;
+  const bool inside =
+    x1 >= -1 && y1 >= -1 && x2 >= -1 && y2 >= -1 && x1 <= s.width && x2 <= s.width && y1 <= s.height && y2 <= s.height;
   if (inside)
     BresenhamLine(s, x1, y1, x2, y2, last, c);
   else
@@ -153,10 +153,11 @@ void CheckBitmapHeader(QFile& file, const QString& fileName)
   const quint64 offset = le32(10);
   const quint64 headers = kFileHeaderBytes + quint64(le32(kFileHeaderBytes));
   if (offset < headers || offset >= quint64(file.size()))
-    throw EFileError(QStringLiteral("Cannot read the bitmap \"%1\": its pixel data offset %2 lies %3")
-                       .arg(fileName)
-                       .arg(offset)
-                       .arg(offset < headers ? QStringLiteral("within its headers") : QStringLiteral("past the end of the file")));
+    throw EFileError(
+      QStringLiteral("Cannot read the bitmap \"%1\": its pixel data offset %2 lies %3")
+        .arg(fileName)
+        .arg(offset)
+        .arg(offset < headers ? QStringLiteral("within its headers") : QStringLiteral("past the end of the file")));
 }
 
 }  // namespace
@@ -182,7 +183,10 @@ void TCanvas::SetPixel(int x, int y, TColor c)
   reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = ToRgb(c);
 }
 
-void TCanvas::HLine(int y, int x1, int x2, TColor c) { Surface(image_, clipTop_, clipBottom_).Span(y, x1, x2, ToRgb(c)); }
+void TCanvas::HLine(int y, int x1, int x2, TColor c)
+{
+  Surface(image_, clipTop_, clipBottom_).Span(y, x1, x2, ToRgb(c));
+}
 
 void TCanvas::FillRect(int x1, int y1, int x2, int y2)
 {
@@ -322,10 +326,8 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap)
 
 TBitmap::TBitmap() : image_(0, 0, QImage::Format_RGB32), canvas_(&image_) {}
 
-TBitmap::TBitmap(const TBitmap& other)
-  : image_(other.image_.copy()), canvas_(&image_), pixelsPerCm_(other.pixelsPerCm_)
-{
-}
+TBitmap::TBitmap(const TBitmap& other) : image_(other.image_.copy()), canvas_(&image_), pixelsPerCm_(other.pixelsPerCm_)
+{}
 
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {

@@ -43,9 +43,8 @@ int ThreadCount()
 void SetThreadCount(int n)
 {
   if (n < 0 || n > MaxThreads)
-    throw EUserError(QStringLiteral("The number of threads must be a whole number from 1 to %1, not %2")
-                       .arg(MaxThreads)
-                       .arg(n));
+    throw EUserError(
+      QStringLiteral("The number of threads must be a whole number from 1 to %1, not %2").arg(MaxThreads).arg(n));
   g_threads.store(n, std::memory_order_relaxed);
 }
 
@@ -54,9 +53,8 @@ bool ParseThreadCount(const QString& text, int& n, QString& error)
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   if (!ok || value < 1 || value > MaxThreads) {
-    error = QStringLiteral("the number of threads must be a whole number from 1 to %1, not \"%2\"")
-              .arg(MaxThreads)
-              .arg(text);
+    error =
+      QStringLiteral("the number of threads must be a whole number from 1 to %1, not \"%2\"").arg(MaxThreads).arg(text);
     return false;
   }
   n = value;

@@ -52,8 +52,7 @@ class ParallelProgress {
 public:
   explicit ParallelProgress(ProgressScope& scope, long stepsPerPosition = 1)
     : scope_(scope), per_(stepsPerPosition > 0 ? stepsPerPosition : 1)
-  {
-  }
+  {}
   void Step(long n = 1) noexcept { steps_.fetch_add(n, std::memory_order_relaxed); }
   // On the calling thread only.
   void Show();

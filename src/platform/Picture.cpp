@@ -149,7 +149,8 @@ QImage AreaDownscale(const QImage& source, int width, int height)
       QRgb* outLine = reinterpret_cast<QRgb*>(outBits + qsizetype(y) * outStride);
       const auto channel = [&](std::size_t i) { return std::clamp(int(std::lround(sum[i] / area)), 0, 255); };
       for (int x = 0; x < width; ++x)
-        outLine[x] = qRgb(channel(3 * std::size_t(x)), channel(3 * std::size_t(x) + 1), channel(3 * std::size_t(x) + 2));
+        outLine[x] =
+          qRgb(channel(3 * std::size_t(x)), channel(3 * std::size_t(x) + 1), channel(3 * std::size_t(x) + 2));
     },
     nullptr, threads);
   return out;
@@ -173,8 +174,8 @@ void LoadPicture(const QString& fileName, TBitmap& Picture)
   probe.setDecideFormatFromContent(true);
   const QByteArray format = probe.format();
   if (format.isEmpty())
-    throw EFileError(QStringLiteral("\"%1\" is not a picture in a format this program reads (%2)")
-                       .arg(fileName, FormatList()));
+    throw EFileError(
+      QStringLiteral("\"%1\" is not a picture in a format this program reads (%2)").arg(fileName, FormatList()));
   // Qt fills the missing part of a cut-off JPEG with grey and reports nothing.
   if ((format == "jpeg" || format == "jpg") && !JpegComplete(data))
     throw EFileError(QStringLiteral("Cannot read the picture \"%1\": the JPEG data end too early (the file is "

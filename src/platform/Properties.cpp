@@ -108,8 +108,7 @@ TPropertiesWindow& PropertiesWindow(const FormSpec& spec)
   Registry& r = GetRegistry();
   auto it = r.windows.find(spec.ClassName);
   if (it == r.windows.end()) {
-    std::unique_ptr<TPropertiesWindow> w =
-      r.factory ? r.factory(spec) : std::make_unique<TPropertiesWindow>(spec);
+    std::unique_ptr<TPropertiesWindow> w = r.factory ? r.factory(spec) : std::make_unique<TPropertiesWindow>(spec);
     it = r.windows.emplace(spec.ClassName, std::move(w)).first;
   }
   return *it->second;

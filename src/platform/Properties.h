@@ -22,7 +22,7 @@ struct ControlSpec {
   int Width = 0;  // 0: the toolkit's natural size (labels)
   int Height = 0;
   QStringList Items = {};  // combo box items
-  bool Default = false;  // the button Enter presses
+  bool Default = false;    // the button Enter presses
 };
 
 struct FormSpec {

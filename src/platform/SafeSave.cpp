@@ -56,7 +56,8 @@ private:
 
 [[noreturn]] void WriteFailed(const QString& fileName, const QString& why)
 {
-  throw EFileError(QStringLiteral("Cannot write file \"%1\": %2. The old file, if any, is unchanged.").arg(fileName, why));
+  throw EFileError(
+    QStringLiteral("Cannot write file \"%1\": %2. The old file, if any, is unchanged.").arg(fileName, why));
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ void CheckSaveTarget(const QString& fileName)
     return;  // a new file
   if (!S_ISREG(st.st_mode))
     throw EFileError(
-      QStringLiteral("Cannot write file \"%1\": it exists and is not a regular file (a directory, device, pipe or socket)")
+      QStringLiteral(
+        "Cannot write file \"%1\": it exists and is not a regular file (a directory, device, pipe or socket)")
         .arg(fileName));
 }
 
@@ -123,10 +125,12 @@ void CheckReadableFile(const QString& fileName, qint64 maxBytes, const QString& 
 {
   struct stat st {};
   if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-    throw EFileError(QStringLiteral("Cannot open the %1 \"%2\": %3").arg(what, fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    throw EFileError(QStringLiteral("Cannot open the %1 \"%2\": %3")
+                       .arg(what, fileName, QString::fromLocal8Bit(std::strerror(errno))));
   if (!S_ISREG(st.st_mode))
     throw EFileError(
-      QStringLiteral("Cannot read the %1 \"%2\": it is not a regular file (a directory, device, pipe or socket)").arg(what, fileName));
+      QStringLiteral("Cannot read the %1 \"%2\": it is not a regular file (a directory, device, pipe or socket)")
+        .arg(what, fileName));
   if (st.st_size > maxBytes)
     throw EFileError(QStringLiteral("Cannot read the %1 \"%2\": it has %3 bytes, more than the %4 bytes allowed")
                        .arg(what, fileName)
@@ -136,7 +140,8 @@ void CheckReadableFile(const QString& fileName, qint64 maxBytes, const QString& 
 
 bool SameFile(const QString& a, const QString& b)
 {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
     return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -21,10 +21,7 @@ QString KindName(int kind)
 
 namespace {
 
-int ToPixel(Ext half, Ext product)
-{
-  return int(half + Round(std::clamp(product, -FarPixels, FarPixels)));
-}
+int ToPixel(Ext half, Ext product) { return int(half + Round(std::clamp(product, -FarPixels, FarPixels))); }
 
 }  // namespace
 

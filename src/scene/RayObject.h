@@ -23,9 +23,9 @@ QString KindName(int kind);
 
 class tViewOpt {
 public:
-  Scalar Zoom;     // pixels per scene unit
-  Scalar CenterY;  // scene y at the canvas' horizontal middle
-  Scalar CenterZ;  // scene z at the canvas' vertical middle
+  Scalar Zoom;                // pixels per scene unit
+  Scalar CenterY;             // scene y at the canvas' horizontal middle
+  Scalar CenterZ;             // scene z at the canvas' vertical middle
   TCanvas* Canvas = nullptr;  // not owned
   int Height = 0;
   int Width = 0;

@@ -121,7 +121,7 @@ void tView::MouseDown(int X, int Y)
   const bool again = std::abs(X - lastPressX_) <= 2 && std::abs(Y - lastPressY_) <= 2;
   lastPressX_ = X;
   lastPressY_ = Y;
-  if (Selected && Selected->MouseAction(X, Y, 0))
+  if (Selected && Selected->MouseAction(X, Y, mpPress))
     return;
   // The first object under the pointer; pressed again at the same place, the one after
   // the selected (round again to the first), so overlapping objects can all be reached.
@@ -162,7 +162,7 @@ bool tView::IsBefore(const tRayObject* a, const tRayObject* b) const
 void tView::MouseUp(int X, int Y)
 {
   if (Selected)
-    Selected->MouseAction(X, Y, 1);
+    Selected->MouseAction(X, Y, mpRelease);
   Redraw();
 }
 
@@ -172,7 +172,7 @@ void tView::MouseMove(int X, int Y)
     return;
   Redraw();
   if (Selected->DragMode > 0)
-    Selected->MouseAction(X, Y, 2);
+    Selected->MouseAction(X, Y, mpMove);
 }
 
 tView::RemovalSubscription tView::SubscribeRemoval(RemovalListener listener)

@@ -69,8 +69,7 @@ public:
     friend class tView;
     RemovalSubscription(const std::shared_ptr<RemovalListeners>& listeners, int handle)
       : listeners_(listeners), handle_(handle)
-    {
-    }
+    {}
     void Unsubscribe();
     std::weak_ptr<RemovalListeners> listeners_;
     int handle_ = -1;

@@ -11,12 +11,8 @@ QWidget* MakeControl(const ControlSpec& c, QWidget* parent)
 {
   QWidget* widget = nullptr;
   switch (c.Kind) {
-  case ControlKind::Label:
-    widget = new QLabel(c.Caption, parent);
-    break;
-  case ControlKind::Edit:
-    widget = new QLineEdit(c.Caption, parent);
-    break;
+  case ControlKind::Label: widget = new QLabel(c.Caption, parent); break;
+  case ControlKind::Edit: widget = new QLineEdit(c.Caption, parent); break;
   case ControlKind::Button: {
     auto* button = new QPushButton(c.Caption, parent);
     button->setDefault(c.Default);

@@ -1,12 +1,12 @@
 #include "ui/DrawingOptions.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "app/Render.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "painters/PrintSize.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
-#include "app/Render.h"
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
@@ -42,8 +42,7 @@ std::vector<ControlSpec> TZeichnenOpt::Controls()
   };
 }
 
-TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View)
-  : QDialog(owner, FrameFlags(FrameKind::ToolWindow)), view_(View)
+TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameKind::ToolWindow)), view_(View)
 {
   setObjectName(QStringLiteral("ZeichnenOpt"));
   setWindowTitle(QStringLiteral("DrawOpt    "));

@@ -2,8 +2,8 @@
 // The drawing options window "DrawOpt    ": painter and resolution for the print
 // of one anamorphosis. "Calculat" makes a fresh one each time.
 
-#include "scene/View.h"
 #include "platform/Properties.h"
+#include "scene/View.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -14,8 +14,8 @@
 const QString EyeViewSeenCaption = QStringLiteral("Seen in the mirror");
 const QString EyeViewPictureCaption = QStringLiteral("Picture");
 const QString EyeViewDifferenceCaption = QStringLiteral("Difference (four times brighter)");
-const QString EyeViewLegend = QStringLiteral(
-  "Magenta pixels show no print: their ray misses the mirror or the paper, or lands beside the print.");
+const QString EyeViewLegend =
+  QStringLiteral("Magenta pixels show no print: their ray misses the mirror or the paper, or lands beside the print.");
 
 namespace {
 // Small pictures are enlarged until their longer side comes near this many pixels.
@@ -32,21 +32,15 @@ int TEyeViewWindow::ScaleFor(int width, int height)
 }
 
 TEyeViewWindow::TEyeViewWindow(QWidget* owner, EyeViewResult result, const TBitmap& picture, const QString& note)
-  : QWidget(owner, Qt::Window),
-    Scroll(new QScrollArea(this)),
-    Seen(new QLabel),
-    Original(new QLabel),
-    Difference(new QLabel),
-    Figures(new QLabel),
-    result_(std::move(result)),
-    picture_(picture),
+  : QWidget(owner, Qt::Window), Scroll(new QScrollArea(this)), Seen(new QLabel), Original(new QLabel),
+    Difference(new QLabel), Figures(new QLabel), result_(std::move(result)), picture_(picture),
     scale_(ScaleFor(picture.Width(), picture.Height()))
 {
   setObjectName(QStringLiteral("EyeViewWindow"));
   setWindowTitle(QStringLiteral("Eye view"));
   setAttribute(Qt::WA_DeleteOnClose);
-  SetNames({{Scroll, "Scroll"}, {Seen, "Seen"}, {Original, "Original"}, {Difference, "Difference"},
-            {Figures, "Figures"}});
+  SetNames(
+    {{Scroll, "Scroll"}, {Seen, "Seen"}, {Original, "Original"}, {Difference, "Difference"}, {Figures, "Figures"}});
 
   auto* images = new QHBoxLayout;
   images->addWidget(Column(EyeViewSeenCaption, Seen, result_.View));

@@ -13,12 +13,10 @@ Qt::WindowFlags FrameFlags(FrameKind kind)
 {
   switch (kind) {
   case FrameKind::ToolWindow:
-  case FrameKind::SizeableToolWindow:
-    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  case FrameKind::SizeableToolWindow: return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   case FrameKind::ToolWindowCloseBox:
     return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-  case FrameKind::Sizeable:
-    break;
+  case FrameKind::Sizeable: break;
   }
   return Qt::Window;
 }
@@ -26,8 +24,8 @@ Qt::WindowFlags FrameFlags(FrameKind kind)
 QSize ClientFromOuter(QSize outer, FrameKind kind)
 {
   const bool tool = kind != FrameKind::Sizeable;
-  const int border = kind == FrameKind::ToolWindow || kind == FrameKind::ToolWindowCloseBox ? kFixedToolBorder
-                                                                                              : kSizingBorder;
+  const int border =
+    kind == FrameKind::ToolWindow || kind == FrameKind::ToolWindowCloseBox ? kFixedToolBorder : kSizingBorder;
   const int caption = tool ? kToolCaption : kCaption;
   return QSize(outer.width() - 2 * border, outer.height() - 2 * border - caption);
 }

@@ -12,7 +12,7 @@ ImageView::ImageView(int width, int height, QWidget* parent)
   resize(width, height);
   setMinimumSize(120, 90);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setMouseTracking(true);  // moves without a button pressed also reach the scene
+  setMouseTracking(true);           // moves without a button pressed also reach the scene
   setFocusPolicy(Qt::StrongFocus);  // Space for panning
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

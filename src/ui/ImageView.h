@@ -42,7 +42,7 @@ protected:
 private:
   QImage image_;
   QSize startSize_;
-  bool space_ = false;   // Space is held: the left button pans
+  bool space_ = false;  // Space is held: the left button pans
   bool panning_ = false;
   QPoint panFrom_;
   int wheelRest_ = 0;  // high-resolution wheels send parts of a step

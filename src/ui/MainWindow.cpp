@@ -1,16 +1,15 @@
 #include "ui/MainWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/Ellipsoid.h"
+#include "app/SceneFile.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
+#include "objects/Kinds.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
-#include "app/SceneFile.h"
-#include "ui/SetupDialog.h"
 #include "ui/DrawingOptions.h"
-#include "objects/Kinds.h"
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/OwnedWindow.h"
@@ -57,7 +56,10 @@ constexpr int kMostRecent = 8;
 const QString kRecentKey = QStringLiteral("recentScenes");
 const QString kTitle = QStringLiteral("DuzEdo");
 
-bool IsSceneFile(const QString& name) { return QFileInfo(name).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0; }
+bool IsSceneFile(const QString& name)
+{
+  return QFileInfo(name).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+}
 
 QSettings Settings() { return QSettings(QStringLiteral("Catoptric"), QStringLiteral("Catoptric")); }
 
@@ -158,7 +160,8 @@ QAction* TDuzEdo::Item(const char* name) const { return findChild<QAction*>(QLat
 QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
                           const QString& step)
 {
-  return AddItem(menu, name, caption, [this, handler] { (this->*handler)(); }, step);
+  return AddItem(
+    menu, name, caption, [this, handler] { (this->*handler)(); }, step);
 }
 
 QAction* TDuzEdo::AddItem(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
@@ -218,8 +221,9 @@ void TDuzEdo::CreateMenus()
   for (const BodyKind& kind : BodyKinds()) {
     if (kind.SeparatorBefore)
       erzeugen->addSeparator()->setObjectName(QStringLiteral("N1"));
-    AddItem(erzeugen, kind.MenuItem, QString::fromLatin1(kind.MenuCaption), [this, &kind] { CreateBody(kind); },
-            QString::fromLatin1(kind.MenuStep));
+    AddItem(
+      erzeugen, kind.MenuItem, QString::fromLatin1(kind.MenuCaption), [this, &kind] { CreateBody(kind); },
+      QString::fromLatin1(kind.MenuStep));
   }
   erzeugen->addSeparator()->setObjectName(QStringLiteral("N2"));
   AddItem(erzeugen, "Anamorphose1", QStringLiteral("Anamorphose"), &TDuzEdo::Anamorphose1Click);
@@ -246,8 +250,8 @@ void TDuzEdo::CreateMenus()
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N3"));
   AddItem(anamorphose, "NeuesBildladen1", QStringLiteral("Load new picture ..."), &TDuzEdo::NeuesBildladen1Click,
           QStringLiteral("Replace picture"));
-  AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "),
-          &TDuzEdo::NeuesBildeinfgen1Click, QStringLiteral("Replace picture"));
+  AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "), &TDuzEdo::NeuesBildeinfgen1Click,
+          QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
 
@@ -375,8 +379,9 @@ void TDuzEdo::ShowPointer(int x, int y)
   if (!view_)
     return;
   const tViewOpt& v = *view_->ViewOpt;
-  pointerLabel_->setText(QStringLiteral("y %1 cm, z %2 cm")
-                           .arg(QString::number(double(SceneY(v, x)), 'f', 2), QString::number(double(SceneZ(v, y)), 'f', 2)));
+  pointerLabel_->setText(
+    QStringLiteral("y %1 cm, z %2 cm")
+      .arg(QString::number(double(SceneY(v, x)), 'f', 2), QString::number(double(SceneZ(v, y)), 'f', 2)));
 }
 
 void TDuzEdo::test()
@@ -387,8 +392,20 @@ void TDuzEdo::test()
   Guarded([this] { view_->Redraw(); });
   image_->update();
   canvas_.SetBrushStyle(TBrushStyle::Clear);
-  image_->OnMouseDown = [this](int x, int y) { Act([&] { if (view_) view_->MouseDown(x, y); }); };
-  image_->OnMouseUp = [this](int x, int y) { Act([&] { if (view_) view_->MouseUp(x, y); }, QStringLiteral("Drag")); };
+  image_->OnMouseDown = [this](int x, int y) {
+    Act([&] {
+      if (view_)
+        view_->MouseDown(x, y);
+    });
+  };
+  image_->OnMouseUp = [this](int x, int y) {
+    Act(
+      [&] {
+        if (view_)
+          view_->MouseUp(x, y);
+      },
+      QStringLiteral("Drag"));
+  };
   // A move shows the drag's preview on top of the scene: no full redraw after it.
   image_->OnMouseMove = [this](int x, int y) {
     Guarded([&] {
@@ -454,15 +471,11 @@ bool TDuzEdo::MayDiscardChanges(const QString& doing)
 {
   if (!view_ || history_->Stack().isClean())
     return true;
-  const QString question =
-    QStringLiteral("The scene has changes that are not saved. Save them before %1?").arg(doing);
+  const QString question = QStringLiteral("The scene has changes that are not saved. Save them before %1?").arg(doing);
   switch (GetSceneDialogs().AskToSave(question)) {
-  case SaveAnswer::Save:
-    return SaveAs();
-  case SaveAnswer::Discard:
-    return true;
-  case SaveAnswer::Cancel:
-    break;
+  case SaveAnswer::Save: return SaveAs();
+  case SaveAnswer::Discard: return true;
+  case SaveAnswer::Cancel: break;
   }
   return false;
 }
@@ -551,10 +564,12 @@ void TDuzEdo::FillRecentMenu()
     QAction* a = recentMenu_->addAction(QFileInfo(name).fileName());
     a->setToolTip(name);
     ConnectGuarded(a, &QAction::triggered, this, [this, name] {
-      Act([&] {
-        if (MayDiscardChanges(QStringLiteral("opening another scene")))
-          OpenSceneFile(name);
-      }, QStringLiteral("Open scene"));
+      Act(
+        [&] {
+          if (MayDiscardChanges(QStringLiteral("opening another scene")))
+            OpenSceneFile(name);
+        },
+        QStringLiteral("Open scene"));
     });
   }
   recentMenu_->setEnabled(!recent.isEmpty());
@@ -634,7 +649,8 @@ void TDuzEdo::Anamorphose1Click()
   if (view_->Anamorph)
     anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
   // After the dialog's own OK: the new anamorphosis is one undo step.
-  ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this, [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
+  ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this,
+                 [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
   anaOpt_->show();
 }
 
@@ -644,8 +660,8 @@ void TDuzEdo::ObjektClick()
     return;
   if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
     const int id = view_->Selected->Id;
-    const bool uses = (a->Camera && id == a->Camera->Id) || (a->Mirror && id == a->Mirror->Id) ||
-                      (a->Paper && id == a->Paper->Id);
+    const bool uses =
+      (a->Camera && id == a->Camera->Id) || (a->Mirror && id == a->Mirror->Id) || (a->Paper && id == a->Paper->Id);
     if (uses)
       view_->RemoveObject(a);
   }
@@ -677,10 +693,7 @@ void TDuzEdo::Zeichnen1Click()
   options->show();
 }
 
-TZeichnenOpt* TDuzEdo::NewZeichnenOpt()
-{
-  return ReplaceOwned(zeichnenOpt_, this, view_.get());
-}
+TZeichnenOpt* TDuzEdo::NewZeichnenOpt() { return ReplaceOwned(zeichnenOpt_, this, view_.get()); }
 
 void TDuzEdo::NeuesBildladen1Click()
 {

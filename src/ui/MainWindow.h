@@ -3,8 +3,8 @@
 // picture area's pop-up menu. It owns the scene, the set-up dialog and the
 // drawing options window.
 
-#include "scene/View.h"
 #include "platform/Services.h"
+#include "scene/View.h"
 #include "ui/ImageView.h"
 #include "ui/SceneFileOwner.h"
 

@@ -1,31 +1,31 @@
 #include "ui/OutputWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
 #include "painters/Painter.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
+#include "scene/View.h"
 #include "ui/ErrorGuard.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/Forms.h"
-#include "ui/SceneFileOwner.h"
 #include "ui/OwnedWindow.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PrintOutput.h"
+#include "ui/SceneFileOwner.h"
 #include "ui/View3DWindow.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <QMenuBar>
-#include <QPixmap>
-#include <QScreen>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +68,7 @@ QToolButton* ZoomButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 TAusgabe::TAusgabe(QWidget* owner, tView* view)
-  : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)),
-    Scroll(new QScrollArea(this)),
-    Image(new QLabel),
+  : QMainWindow(owner, FrameFlags(FrameKind::ToolWindowCloseBox)), Scroll(new QScrollArea(this)), Image(new QLabel),
     SizeLine(new QLabel(this)),
     FitButton(ZoomButton(this, "FitButton", QStringLiteral("Fit"),
                          QStringLiteral("Show the whole print in the window (mouse wheel: zoom)"))),
@@ -218,10 +216,10 @@ void TAusgabe::ShowScaled()
   }
   const QSize shown(std::max(1, int(print.width() * scale_ + 0.5)), std::max(1, int(print.height() * scale_ + 0.5)));
   const QImage& image = picture_.Image();
-  Image->setPixmap(QPixmap::fromImage(shown == print ? image
-                                                      : image.scaled(shown, Qt::IgnoreAspectRatio,
-                                                                     scale_ < 1 ? Qt::SmoothTransformation
-                                                                                : Qt::FastTransformation)));
+  Image->setPixmap(QPixmap::fromImage(
+    shown == print
+      ? image
+      : image.scaled(shown, Qt::IgnoreAspectRatio, scale_ < 1 ? Qt::SmoothTransformation : Qt::FastTransformation)));
   Image->resize(shown);
 }
 
@@ -286,8 +284,8 @@ PrintSheet TAusgabe::Sheet() const
   PrintSheet sheet = MakePrintSheet(picture_.Image(), placement_, current,
                                     SheetInfo{sceneFile, anamorph_ ? anamorph_->PictureFile : QString(), painterName_});
   if (anamorph_ && !current)
-    sheet.Notes = QStringList{QStringLiteral(
-      "The set-up has changed since this print was made: the mirror and the eye are not marked.")};
+    sheet.Notes = QStringList{
+      QStringLiteral("The set-up has changed since this print was made: the mirror and the eye are not marked.")};
   return sheet;
 }
 

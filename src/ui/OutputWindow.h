@@ -5,8 +5,8 @@
 // also keeps the anamorphosis the print was made from (dropped when it leaves
 // the scene) and where the print lies on the paper.
 
-#include "platform/Bitmap.h"
 #include "app/EyeView.h"
+#include "platform/Bitmap.h"
 #include "scene/View.h"
 
 #include <QMainWindow>

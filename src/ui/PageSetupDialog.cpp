@@ -95,12 +95,8 @@ void SavePageSetup(const PageSetup& setup)
 }
 
 TPageSetup::TPageSetup(QWidget* owner)
-  : QDialog(owner),
-    Paper(new QComboBox(this)),
-    PaperWidth(MmBox(MinPaperMm, MaxPaperMm, this)),
-    PaperHeight(MmBox(MinPaperMm, MaxPaperMm, this)),
-    Orientation(new QComboBox(this)),
-    Margin(MmBox(0, 500, this)),
+  : QDialog(owner), Paper(new QComboBox(this)), PaperWidth(MmBox(MinPaperMm, MaxPaperMm, this)),
+    PaperHeight(MmBox(MinPaperMm, MaxPaperMm, this)), Orientation(new QComboBox(this)), Margin(MmBox(0, 500, this)),
     Tile(new QRadioButton(QStringLiteral("True size, tiled over several pages when needed"), this)),
     Scale(new QRadioButton(QStringLiteral("Scaled down to fit one page"), this)),
     MarkFootprint(new QCheckBox(QStringLiteral("Where the mirror stands"), this)),
@@ -110,16 +106,25 @@ TPageSetup::TPageSetup(QWidget* owner)
     MarkCaption(new QCheckBox(QStringLiteral("Caption: scene, picture, painter, DPI"), this))
 {
   setObjectName(QStringLiteral("PageSetup"));
-  SetNames({{Paper, "Paper"}, {PaperWidth, "PaperWidth"}, {PaperHeight, "PaperHeight"}, {Orientation, "Orientation"},
-            {Margin, "Margin"}, {Tile, "Tile"}, {Scale, "Scale"}, {MarkFootprint, "MarkFootprint"},
-            {MarkOrigin, "MarkOrigin"}, {MarkEye, "MarkEye"}, {MarkBars, "MarkBars"}, {MarkCaption, "MarkCaption"}});
+  SetNames({{Paper, "Paper"},
+            {PaperWidth, "PaperWidth"},
+            {PaperHeight, "PaperHeight"},
+            {Orientation, "Orientation"},
+            {Margin, "Margin"},
+            {Tile, "Tile"},
+            {Scale, "Scale"},
+            {MarkFootprint, "MarkFootprint"},
+            {MarkOrigin, "MarkOrigin"},
+            {MarkEye, "MarkEye"},
+            {MarkBars, "MarkBars"},
+            {MarkCaption, "MarkCaption"}});
   setWindowTitle(QStringLiteral("Page set-up"));
   for (const PaperName& p : PaperNames)
     Paper->addItem(QStringLiteral("%1 (%2 x %3 mm)").arg(QLatin1String(p.Name)).arg(p.WidthMm).arg(p.HeightMm),
                    QString::fromLatin1(p.Name));
   Paper->addItem(QStringLiteral("Custom size"), kCustom);
-  Orientation->addItems({QStringLiteral("Automatic: fewer pages"), QStringLiteral("Portrait"),
-                         QStringLiteral("Landscape")});
+  Orientation->addItems(
+    {QStringLiteral("Automatic: fewer pages"), QStringLiteral("Portrait"), QStringLiteral("Landscape")});
 
   auto* size = new QHBoxLayout;
   size->addWidget(PaperWidth);

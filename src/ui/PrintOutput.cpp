@@ -20,8 +20,8 @@ QPageSize PageSizeOf(const PageSetup& setup)
     if (setup.Paper == QLatin1String(name))
       return QPageSize(id);
   const QSizeF mm = setup.PaperMm();
-  return QPageSize(QSizeF(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height())),
-                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return QPageSize(QSizeF(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height())), QPageSize::Millimeter,
+                   QString(), QPageSize::ExactMatch);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "ui/Program.h"
 
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 #include "platform/Text.h"
-#include "ui/OutputWindow.h"
-#include "ui/ProgressWindow.h"
 #include "ui/DrawingOptions.h"
 #include "ui/MainWindow.h"
 #include "ui/OutputWindow.h"
@@ -37,8 +35,8 @@ TProgram::TProgram(const ServiceReplacements& replace)
   Properties(KugelOptForm());
   Properties(EbenenOptForm());
   done_ = std::make_unique<TDone>();
-  InstallServices({GetServices().Messages, GetServices().Dialogs, GetServices().Clipboard,
-                   duzEdo_->Progress(done_.get())});
+  InstallServices(
+    {GetServices().Messages, GetServices().Dialogs, GetServices().Clipboard, duzEdo_->Progress(done_.get())});
   Created(done_->objectName());
   ausgabe_ = std::make_unique<TAusgabe>();
   Created(ausgabe_->objectName());

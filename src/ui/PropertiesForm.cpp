@@ -20,8 +20,7 @@ FrameKind FrameOf(const FormSpec& spec) { return spec.ToolWindow ? FrameKind::To
 
 TPropertiesDialog::TPropertiesDialog(TPropertiesForm& form)
   : QDialog(nullptr, FrameFlags(FrameOf(form.Spec()))), form_(form)
-{
-}
+{}
 
 void TPropertiesDialog::reject() { form_.AbbrechenClick(); }
 

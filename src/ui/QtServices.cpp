@@ -30,7 +30,8 @@ void TQtMessages::ShowError(const QString& text)
 
 bool TQtMessages::Confirm(const QString& text)
 {
-  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
@@ -48,16 +49,16 @@ bool TakeName(const QString& chosen, QString& fileName)
 
 bool TQtPictureDialogs::OpenPicture(QString& fileName)
 {
-  return TakeName(
-    QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), QtFileFilter(g_openFilter)),
-    fileName);
+  return TakeName(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+                                               QtFileFilter(g_openFilter)),
+                  fileName);
 }
 
 bool TQtPictureDialogs::SavePicture(QString& fileName)
 {
-  return TakeName(
-    QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), QtFileFilter(g_saveFilter)),
-    fileName);
+  return TakeName(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
+                                               QtFileFilter(g_saveFilter)),
+                  fileName);
 }
 
 bool TQtClipboard::HasBitmap()

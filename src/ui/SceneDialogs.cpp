@@ -32,7 +32,7 @@ SaveAnswer TQtSceneDialogs::AskToSave(const QString& question)
   const auto button =
     QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Unsaved changes"), question,
                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-  return button == QMessageBox::Save ? SaveAnswer::Save
+  return button == QMessageBox::Save      ? SaveAnswer::Save
          : button == QMessageBox::Discard ? SaveAnswer::Discard
                                           : SaveAnswer::Cancel;
 }

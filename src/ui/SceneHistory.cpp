@@ -15,8 +15,7 @@ class SceneStep : public QUndoCommand {
 public:
   SceneStep(TSceneHistory& history, SceneSnapshot before, SceneSnapshot after, const QString& text)
     : QUndoCommand(text), history_(history), before_(std::move(before)), after_(std::move(after))
-  {
-  }
+  {}
   // The change is made already when the step is pushed.
   void redo() override
   {
@@ -49,8 +48,8 @@ void TSceneHistory::Reset(tView* view)
 
 QString TSceneHistory::KeepClipboardPicture() const
 {
-  const auto* a = view_->Anamorph && view_->Anamorph->Kind == okAnamorph ? static_cast<tAnamorph*>(view_->Anamorph)
-                                                                        : nullptr;
+  const auto* a =
+    view_->Anamorph && view_->Anamorph->Kind == okAnamorph ? static_cast<tAnamorph*>(view_->Anamorph) : nullptr;
   if (!a || !a->PictureFile.isEmpty() || !pictures_.isValid())
     return QString();
   // One file for each picture content: the image's key changes with every change to it.

@@ -3,10 +3,10 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
+#include "objects/Kinds.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "ui/ControlTable.h"
-#include "objects/Kinds.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
 #include "ui/QtServices.h"
@@ -203,9 +203,9 @@ void TAnaOpt::ShowPicture()
   }
   PicLabel->setText(name);
   PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
-  PicThumb->setPixmap(image.isNull() ? QPixmap()
-                                     : QPixmap::fromImage(image.scaled(kThumb, Qt::KeepAspectRatio,
-                                                                       Qt::SmoothTransformation)));
+  PicThumb->setPixmap(image.isNull()
+                        ? QPixmap()
+                        : QPixmap::fromImage(image.scaled(kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TAnaOpt::ShowAnamorph(const tAnamorph& a)
@@ -260,15 +260,16 @@ void TAnaOpt::Button1Click()
   const int type = ComboItemIndex(*AnaTyp);
   // The index is kept with the anamorphosis and saved: 0 divides by zero, below 0 no file takes it back.
   if (type >= 0 && !(Ext(index) > 0))
-    return Message(QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
+    return Message(
+      QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
   std::unique_ptr<tAnamorph> a;
   if (KeepPicture && PicName == ClipboardPictureName) {
     // The picture the shown anamorphosis had: as Create makes one, from that picture.
     tAnamorph::CheckPictureSize(KeptPicture);
-    auto made = std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture,
-                                            kind, used);
+    auto made =
+      std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
     made->FitPixelSize();
     made->Camera->HalfHeight = Ext(made->Picture->Height()) * made->PixelSize * 0.5L;
     a = std::move(made);

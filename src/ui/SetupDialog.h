@@ -2,9 +2,9 @@
 // The set-up dialog "AnaOpt": camera, mirror, paper, picture and kind of a new
 // anamorphosis. Not modal: the user selects objects in the side view meanwhile.
 
-#include "scene/View.h"
 #include "platform/Bitmap.h"
 #include "platform/Properties.h"
+#include "scene/View.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 #include "ui/View3DWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "scene/View.h"
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 
@@ -25,9 +25,9 @@
 #include <cmath>
 #include <numbers>
 
-const QString View3DHelpText = QStringLiteral(
-  "Left drag: orbit    Right or middle drag: pan    Wheel: zoom    E: eye point    O: overview    "
-  "Page Up / Page Down: nearer to or further from the eye point");
+const QString View3DHelpText =
+  QStringLiteral("Left drag: orbit    Right or middle drag: pan    Wheel: zoom    E: eye point    O: overview    "
+                 "Page Up / Page Down: nearer to or further from the eye point");
 
 namespace {
 // Coarse frames while the mouse moves; the full frame this long after it stops.
@@ -100,21 +100,20 @@ void View3DCanvas::resizeEvent(QResizeEvent*)
 }
 
 TView3DWindow::TView3DWindow(QWidget* owner, tView* view, const TBitmap* print, const PrintPlacement* placement)
-  : QWidget(owner, Qt::Window),
-    Canvas(new View3DCanvas),
-    EyePoint(new QPushButton(QStringLiteral("Eye point"))),
+  : QWidget(owner, Qt::Window), Canvas(new View3DCanvas), EyePoint(new QPushButton(QStringLiteral("Eye point"))),
     Overview(new QPushButton(QStringLiteral("Overview"))),
-    Again(new QPushButton(QStringLiteral("Take the set-up again"))),
-    Distance(new QSlider(Qt::Horizontal)),
-    Status(new QLabel(View3DHelpText)),
-    view_(view),
-    settle_(new QTimer(this))
+    Again(new QPushButton(QStringLiteral("Take the set-up again"))), Distance(new QSlider(Qt::Horizontal)),
+    Status(new QLabel(View3DHelpText)), view_(view), settle_(new QTimer(this))
 {
   setObjectName(QStringLiteral("View3D"));
   setWindowTitle(QStringLiteral("3-D view"));
   setAttribute(Qt::WA_DeleteOnClose);
-  SetNames({{Canvas, "Canvas"}, {EyePoint, "EyePoint"}, {Overview, "Overview"}, {Again, "Again"},
-            {Distance, "Distance"}, {Status, "Status"}});
+  SetNames({{Canvas, "Canvas"},
+            {EyePoint, "EyePoint"},
+            {Overview, "Overview"},
+            {Again, "Again"},
+            {Distance, "Distance"},
+            {Status, "Status"}});
   EyePoint->setToolTip(QStringLiteral("Look from the camera's eye point along its view (E)"));
   Overview->setToolTip(QStringLiteral("Look at the whole set-up from above and in front (O)"));
   Again->setToolTip(QStringLiteral("Show the set-up as it is now in the main window"));
@@ -239,8 +238,7 @@ std::vector<double> TView3DWindow::Fingerprint() const
                          double(a->PixelSize), double(a->Picture->Image().cacheKey())});
       break;
     }
-    default:
-      break;
+    default: break;
     }
   }
   return f;
@@ -298,8 +296,8 @@ View3DViewer TView3DWindow::Viewer() const
     v.ShowMarker = eyeStep_ == Steps;
     return v;
   }
-  const V3 from{cx_ + distance_ * std::cos(pitch_) * std::cos(yaw_), cy_ + distance_ * std::cos(pitch_) * std::sin(yaw_),
-                cz_ + distance_ * std::sin(pitch_)};
+  const V3 from{cx_ + distance_ * std::cos(pitch_) * std::cos(yaw_),
+                cy_ + distance_ * std::cos(pitch_) * std::sin(yaw_), cz_ + distance_ * std::sin(pitch_)};
   return View3DViewer::LookAt(To(from), Vec(cx_, cy_, cz_), fov_);
 }
 

@@ -54,8 +54,7 @@ class TView3DWindow : public QWidget {
 public:
   // view must outlive the window (its owner frees it first); print, when given, is
   // the print on the paper and is copied.
-  TView3DWindow(QWidget* owner, tView* view, const TBitmap* print = nullptr,
-                const PrintPlacement* placement = nullptr);
+  TView3DWindow(QWidget* owner, tView* view, const TBitmap* print = nullptr, const PrintPlacement* placement = nullptr);
   ~TView3DWindow() override;
 
   // Moves the viewer: to the camera's eye point and view, out to the overview, or

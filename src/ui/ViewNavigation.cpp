@@ -1,9 +1,9 @@
 #include "ui/ViewNavigation.h"
 
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 
@@ -83,11 +83,8 @@ QRectF SceneBounds(const tView& view)
       b.Add(p->RefPoint.y, p->RefPoint.z);
       break;
     }
-    case okCamera:
-      AddCamera(b, *static_cast<const tcamera*>(o));
-      break;
-    default:
-      break;
+    case okCamera: AddCamera(b, *static_cast<const tcamera*>(o)); break;
+    default: break;
     }
   }
   return b.Rect();

@@ -3,13 +3,13 @@
 // anamorphosis tests.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
 #include "objects/Camera.h"
 #include "objects/Cylinder.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
+#include "scene/View.h"
 
 #include <QImage>
 #include <QStringList>

@@ -273,10 +273,10 @@ TEST_F(CalculateTest, AbstractPaperOrMirrorStopsCleanly)
     SCOPED_TRACE(c.name);
     tcamera* cam = AddCamera(Vec(0, -6, 0), YVec);
     tSphere* mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 0), 1.0L));
-    tRayObject* badPaper =
-      c.cameraAsPaper ? static_cast<tRayObject*>(AddCamera(Vec(0, -9, 0), YVec)) : Add(std::make_unique<tSphere>(Vec(0, -9, 0), 20));
-    std::unique_ptr<tAnamorph> ana(tAnamorph::Create(cam, mirror, badPaper, WritePicture(QStringLiteral("p.bmp"), 4, 4),
-                                                     1, 1.0L));
+    tRayObject* badPaper = c.cameraAsPaper ? static_cast<tRayObject*>(AddCamera(Vec(0, -9, 0), YVec))
+                                           : Add(std::make_unique<tSphere>(Vec(0, -9, 0), 20));
+    std::unique_ptr<tAnamorph> ana(
+      tAnamorph::Create(cam, mirror, badPaper, WritePicture(QStringLiteral("p.bmp"), 4, 4), 1, 1.0L));
     ana->Calculated = true;
     cam->Changed = mirror->Changed = true;
     progress.log.clear();

@@ -42,7 +42,8 @@ TEST_F(AnamorphTest, PlaneTargetGivesOneOverHeight)
     bool planeIsMirror;
     int w, h;
   };
-  const Case cases[] = {{"plane mirror", true, 5, 3}, {"plane paper, no mirror", false, 2, 7},
+  const Case cases[] = {{"plane mirror", true, 5, 3},
+                        {"plane paper, no mirror", false, 2, 7},
                         {"tall picture", false, 1, 1000}};
   tcamera* camera = AddCamera(NullVec, YVec);
   for (const Case& c : cases) {
@@ -65,9 +66,8 @@ TEST_F(AnamorphTest, FitRefinesStepAtEveryChange)
 {
   tcamera* camera = AddCamera(NullVec, YVec);
   // Hit when the ray leans at most 0.6 sideways: a 2 x 2 picture fits up to pixel size 0.6.
-  ScriptedBody target([](const tRay& r, ScriptedBody&) {
-    return std::fabs(double(Ext(r.Dir.x) / r.Dir.y)) <= 0.6 + 1e-9 ? 1 : 0;
-  });
+  ScriptedBody target(
+    [](const tRay& r, ScriptedBody&) { return std::fabs(double(Ext(r.Dir.x) / r.Dir.y)) <= 0.6 + 1e-9 ? 1 : 0; });
   ScriptedBody paper([](const tRay&, ScriptedBody&) { return 0; }, okPlane);
   std::unique_ptr<tAnamorph> ana(
     tAnamorph::Create(camera, &target, &paper, WritePicture(QStringLiteral("p.bmp"), 2, 2), 1, 1.0L));
@@ -78,8 +78,8 @@ TEST_F(AnamorphTest, FitRefinesStepAtEveryChange)
     if (r.Dir.x < 0 && r.Dir.z < 0)
       tested.push_back(-double(Ext(r.Dir.x) / r.Dir.y));
   ASSERT_EQ(tested.size(), 302u);
-  const double expected[] = {1, 1, 0.5, 0.75, 0.5, 0.625, 0.5, 0.5 + 0.5 / 6, (0.5 + 0.5 / 6) * 8 / 7,
-                             (0.5 + 0.5 / 6) * 8 / 7 * 6 / 7};
+  const double expected[] = {
+    1, 1, 0.5, 0.75, 0.5, 0.625, 0.5, 0.5 + 0.5 / 6, (0.5 + 0.5 / 6) * 8 / 7, (0.5 + 0.5 / 6) * 8 / 7 * 6 / 7};
   for (std::size_t i = 0; i < std::size(expected); ++i)
     EXPECT_NEAR(tested[i], expected[i], 1e-9) << "corner test " << i;
   EXPECT_NEAR(Ext(ana->PixelSize), 0.6, 0.6 * 0.01);
@@ -200,14 +200,12 @@ TEST_F(AnamorphTest, LargePicturesGetAGridOfTheirShape)
 {
   const struct {
     const char* name;
-    int w, h;         // the picture
+    int w, h;          // the picture
     int gridW, gridH;  // its grid
     bool clipboard;
   } cases[] = {
-    {"too wide", 1001, 10, 1000, 10, false},
-    {"too high", 10, 1001, 10, 1000, false},
-    {"photo", 6000, 4000, 1000, 667, false},
-    {"clipboard", 1200, 3, 1000, 3, true},
+    {"too wide", 1001, 10, 1000, 10, false}, {"too high", 10, 1001, 10, 1000, false},
+    {"photo", 6000, 4000, 1000, 667, false}, {"clipboard", 1200, 3, 1000, 3, true},
     {"fits", 1000, 999, 1000, 999, false},
   };
   for (const auto& c : cases) {

@@ -63,8 +63,7 @@ TEST_F(DisplayTest, RedrawKeepsCalculatedUntilAnObjectInUseIsTouched)
     int touched;  // 0 camera, 1 mirror, 2 paper, 3 an object not in use
     bool stays;
   };
-  const Case cases[] = {
-    {"camera", 0, false}, {"mirror", 1, false}, {"paper", 2, false}, {"bystander", 3, true}};
+  const Case cases[] = {{"camera", 0, false}, {"mirror", 1, false}, {"paper", 2, false}, {"bystander", 3, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tAnamorph* ana = SphereScene(1);

@@ -4,8 +4,8 @@
 // vertical rays meet the bodies, and a plane refracts as a thin sheet.
 
 #include "anamorph_fixture.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Cone.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Roots.h"
 
 #include <array>
@@ -301,7 +301,8 @@ TEST_F(MendedOptics, BodyBehindTheCameraIsNotTheMirror)
   };
   const Case cases[] = {
     {"sphere", [] { return std::make_unique<tSphere>(Vec(0, 0, 14), 2); }, Body{Body::Ball, {0, 0, 14}, {2, 2, 2}}},
-    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 14), 2, 3, 1); }, Body{Body::Ball, {0, 0, 14}, {2, 3, 1}}},
+    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 14), 2, 3, 1); },
+     Body{Body::Ball, {0, 0, 14}, {2, 3, 1}}},
     {"cone", [] { return std::make_unique<tCone>(Vec(0, 0, 11), 3, 2); }, Body{Body::Cone, {0, 0, 11}, {3, 2, 0}}},
   };
   for (const Case& c : cases) {
@@ -310,8 +311,8 @@ TEST_F(MendedOptics, BodyBehindTheCameraIsNotTheMirror)
     camera = AddCamera(Vec(0, 0, 10), Vec(0, 0, -1));
     paper = Add(std::make_unique<tPlane>(NullVec, ZVec));
     try {
-      std::unique_ptr<tAnamorph> fitted(tAnamorph::Create(camera, mirror, paper,
-                                                          WritePicture(QStringLiteral("p.bmp"), 4, 4), 1, 1.0L));
+      std::unique_ptr<tAnamorph> fitted(
+        tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("p.bmp"), 4, 4), 1, 1.0L));
       ADD_FAILURE() << "fitted to a body behind the camera";
     } catch (const EUserError& e) {
       EXPECT_TRUE(e.Message.contains(QStringLiteral("never meet"))) << e.what();
@@ -343,9 +344,11 @@ TEST_F(MendedOptics, VerticalRayMeetsTheBody)
     Body model;
   };
   const Case cases[] = {
-    {"cone, beside the apex", [] { return std::make_unique<tCone>(NullVec, 1, 2); }, Body{Body::Cone, {0, 0, 0}, {1, 2, 0}}},
+    {"cone, beside the apex", [] { return std::make_unique<tCone>(NullVec, 1, 2); },
+     Body{Body::Cone, {0, 0, 0}, {1, 2, 0}}},
     {"sphere", [] { return std::make_unique<tSphere>(Vec(0, 0, 1), 1); }, Body{Body::Ball, {0, 0, 1}, {1, 1, 1}}},
-    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 1), 1, 1.5L, 2); }, Body{Body::Ball, {0, 0, 1}, {1, 1.5, 2}}},
+    {"ellipsoid", [] { return std::make_unique<tEllips>(Vec(0, 0, 1), 1, 1.5L, 2); },
+     Body{Body::Ball, {0, 0, 1}, {1, 1.5, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

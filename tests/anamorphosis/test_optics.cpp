@@ -72,8 +72,8 @@ TEST_F(OpticsTest, RefractFollowsSnellsLawAndStepsOffTheSurface)
      -std::sqrt(1 - sinT * sinT)},
     {"normal facing along the ray is turned", Vec(0.5L, 0, -std::sqrt(0.75L)), Vec(0, 0, -1), 1.0L / 1.5L, sinT, 0,
      -std::sqrt(1 - sinT * sinT)},
-    {"out of glass below the critical angle", Vec(sinT, 0, -std::sqrt(1 - sinT * sinT)), Vec(0, 0, 1), 1.5L, sin30,
-     0, -cos30},
+    {"out of glass below the critical angle", Vec(sinT, 0, -std::sqrt(1 - sinT * sinT)), Vec(0, 0, 1), 1.5L, sin30, 0,
+     -cos30},
   };
   ScriptedBody mirror([](const tRay&, ScriptedBody&) { return 1; });
   mirror.HitPoint = Vec(1, 2, 3);

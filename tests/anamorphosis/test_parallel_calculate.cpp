@@ -2,8 +2,8 @@
 // progress protocol, and an error in any worker handled as on one thread.
 
 #include "anamorph_fixture.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Cone.h"
+#include "objects/Ellipsoid.h"
 #include "support/threads.h"
 
 #include <cstring>

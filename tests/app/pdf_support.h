@@ -22,8 +22,9 @@ inline QString Run(const QString& program, const QStringList& args)
   QProcess p;
   p.start(program, args);
   if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed: "
-                  << p.readAllStandardError().toStdString() << " (is poppler-utils installed? scripts/deps.sh)";
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                  << " failed: " << p.readAllStandardError().toStdString()
+                  << " (is poppler-utils installed? scripts/deps.sh)";
     return QString();
   }
   return QString::fromUtf8(p.readAllStandardOutput());
@@ -33,8 +34,9 @@ inline QString Run(const QString& program, const QStringList& args)
 inline std::vector<QSizeF> PageSizesMm(const QString& file)
 {
   std::vector<QSizeF> sizes;
-  const QString info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                       QStringLiteral("-l"), QStringLiteral("999"), file});
+  const QString info =
+    Run(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("999"), file});
   static const QRegularExpression box(
     QStringLiteral("MediaBox:\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
   for (auto it = box.globalMatch(info); it.hasNext();) {
@@ -53,8 +55,9 @@ inline int PageCount(const QString& file)
 
 inline QString Text(const QString& file, int page)
 {
-  return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                           QString::number(page), QStringLiteral("-layout"), file, QStringLiteral("-")});
+  return Run(QStringLiteral("pdftotext"),
+             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+              QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
 // Page (from 1) rendered at dpi by Cairo, which draws an image met at 1:1 pixel for pixel.
@@ -63,8 +66,8 @@ inline QImage Render(const QString& file, int page, double dpi, const QRect& cro
 {
   QTemporaryDir dir;
   const QString base = dir.filePath(QStringLiteral("page"));
-  QStringList args{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                   QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile")};
+  QStringList args{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),  QStringLiteral("-f"),
+                   QString::number(page),  QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile")};
   if (!crop.isNull())
     args << QStringLiteral("-x") << QString::number(crop.x()) << QStringLiteral("-y") << QString::number(crop.y())
          << QStringLiteral("-W") << QString::number(crop.width()) << QStringLiteral("-H")
@@ -116,7 +119,8 @@ inline void FitCircle(const std::vector<QPointF>& pts, QPointF& centre, double& 
   // Solve [sxx sxy sx; sxy syy sy; sx sy n] [a b c] = [sxz syz sz] for x^2 + y^2 = a x + b y + c.
   const double m[3][4] = {{sxx, sxy, sx, sxz}, {sxy, syy, sy, syz}, {sx, sy, n, sz}};
   const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   const auto solve = [&](int col) {
     double r[3][3];
     for (int i = 0; i < 3; ++i)

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Camera.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 #include "platform/Properties.h"
 #include "platform/Services.h"
+#include "scene/View.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +26,10 @@ protected:
   }
   ~SceneFixture() override { ResetPropertiesWindows(); }
 
-  std::unique_ptr<tView> NewView() { return std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight); }
+  std::unique_ptr<tView> NewView()
+  {
+    return std::make_unique<tView>(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
+  }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
 

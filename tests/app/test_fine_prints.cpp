@@ -1,11 +1,11 @@
 // The fine painter judged by the eye view: the three example scenes at 300 DPI, and a
 // picture larger than its grid.
 
-#include "painters/FinePainter.h"
-#include "platform/Picture.h"
 #include "app/EyeView.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
+#include "painters/FinePainter.h"
+#include "platform/Picture.h"
 #include "scene_fixture.h"
 
 #include <cmath>
@@ -58,8 +58,8 @@ TBitmap Detailed(int w, int h)
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       b.SetPixel(x, y,
-                 RGBColor(int(128 + 100 * std::sin(x / 1.7) * std::cos(y / 2.3)), int(128 + 90 * std::sin((x + y) / 2.9)),
-                          (x / 3 + y / 5) % 2 ? 220 : 40));
+                 RGBColor(int(128 + 100 * std::sin(x / 1.7) * std::cos(y / 2.3)),
+                          int(128 + 90 * std::sin((x + y) / 2.9)), (x / 3 + y / 5) % 2 ? 220 : 40));
   return b;
 }
 

@@ -1,7 +1,7 @@
-#include "pdf_support.h"
 #include "app/PageLayout.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
+#include "pdf_support.h"
 #include "scene_fixture.h"
 
 #include "platform/Errors.h"
@@ -28,7 +28,8 @@ protected:
     anamorph->Calculate();
     painter = PaintPrint(*anamorph, 0, kDpi);
     sheet = MakePrintSheet(painter->Bitmap->Image(), PrintPlacement::Of(*painter), anamorph,
-                           SheetInfo{QStringLiteral("cylinder-mirror.json"), anamorph->PictureFile, QStringLiteral("plasma")});
+                           SheetInfo{QStringLiteral("cylinder-mirror.json"), anamorph->PictureFile,
+                                     QStringLiteral("plasma")});
   }
 
   QString Pdf(const PageSetup& setup, const QString& name = QStringLiteral("sheet.pdf"))
@@ -64,10 +65,14 @@ TEST_F(Pages, PageBoxesAreThePaperSizeExactly)
     double width, height;
   };
   const Case cases[] = {
-    {"A4", PageOrientation::Portrait, 210, 297},          {"A3", PageOrientation::Landscape, 420, 297},
-    {"A5", PageOrientation::Portrait, 148, 210},          {"Letter", PageOrientation::Portrait, 215.9, 279.4},
-    {"legal", PageOrientation::Landscape, 355.6, 215.9},  {"123.4x277.7mm", PageOrientation::Portrait, 123.4, 277.7},
-    {"277.7x123.4mm", PageOrientation::Portrait, 123.4, 277.7}, {"1999x1000mm", PageOrientation::Landscape, 1999, 1000},
+    {"A4", PageOrientation::Portrait, 210, 297},
+    {"A3", PageOrientation::Landscape, 420, 297},
+    {"A5", PageOrientation::Portrait, 148, 210},
+    {"Letter", PageOrientation::Portrait, 215.9, 279.4},
+    {"legal", PageOrientation::Landscape, 355.6, 215.9},
+    {"123.4x277.7mm", PageOrientation::Portrait, 123.4, 277.7},
+    {"277.7x123.4mm", PageOrientation::Portrait, 123.4, 277.7},
+    {"1999x1000mm", PageOrientation::Landscape, 1999, 1000},
   };
   for (const Case& c : cases) {
     PageSetup setup;
@@ -286,8 +291,10 @@ TEST_F(Pages, EveryMirrorGetsItsFootprintOrANote)
     {"cone on the paper", add(std::make_unique<tCone>(NullVec, 2, 4)), true, false, false, nullptr},
     {"cone on its apex", add(std::make_unique<tCone>(Vec(0, 0, 4), 2, -4)), false, true, true, nullptr},
     {"sphere on the paper", add(std::make_unique<tSphere>(Vec(0, 0, 3), 3)), false, true, true, nullptr},
-    {"floating sphere", add(std::make_unique<tSphere>(Vec(0, 0, 5), 3)), false, false, false, "does not reach the paper"},
-    {"floating cone", add(std::make_unique<tCone>(Vec(0, 0, 1), 2, 4)), false, false, false, "does not reach the paper"},
+    {"floating sphere", add(std::make_unique<tSphere>(Vec(0, 0, 5), 3)), false, false, false,
+     "does not reach the paper"},
+    {"floating cone", add(std::make_unique<tCone>(Vec(0, 0, 1), 2, 4)), false, false, false,
+     "does not reach the paper"},
     {"ellipsoid on the paper", add(std::make_unique<tEllips>(Vec(0, 0, 2), 1, 3, 2)), false, true, true, nullptr},
     {"flat mirror", add(std::make_unique<tPlane>(Vec(0, 3, 0), Vec(0, -1, 1))), false, false, false, "flat"},
   };
@@ -321,15 +328,37 @@ TEST_F(Pages, EveryMirrorGetsItsFootprintOrANote)
 TEST_F(Pages, BadPageSetupIsRefusedNamingTheValue)
 {
   const std::pair<std::function<void()>, const char*> cases[] = {
-    {[] { PageSetup s; ParsePaper(QStringLiteral("A9"), s); }, "A9"},
-    {[] { PageSetup s; ParsePaper(QStringLiteral("40x100mm"), s); }, "40"},
-    {[] { PageSetup s; ParsePaper(QStringLiteral("100x2001mm"), s); }, "2001"},
-    {[] { PageSetup s; ParsePaper(QStringLiteral("100x100"), s); }, "100x100"},
+    {[] {
+       PageSetup s;
+       ParsePaper(QStringLiteral("A9"), s);
+     },
+     "A9"},
+    {[] {
+       PageSetup s;
+       ParsePaper(QStringLiteral("40x100mm"), s);
+     },
+     "40"},
+    {[] {
+       PageSetup s;
+       ParsePaper(QStringLiteral("100x2001mm"), s);
+     },
+     "2001"},
+    {[] {
+       PageSetup s;
+       ParsePaper(QStringLiteral("100x100"), s);
+     },
+     "100x100"},
     {[] { ParseOrientation(QStringLiteral("sideways")); }, "sideways"},
     {[] { ParseFit(QStringLiteral("stretch")); }, "stretch"},
     {[] { ParseMargin(QStringLiteral("-3")); }, "-3"},
     {[] { ParseMargin(QStringLiteral("ten")); }, "ten"},
-    {[] { PageSetup s; s.Paper = QStringLiteral("A5"); s.MarginMm = 74; s.Check(); }, "74"},
+    {[] {
+       PageSetup s;
+       s.Paper = QStringLiteral("A5");
+       s.MarginMm = 74;
+       s.Check();
+     },
+     "74"},
   };
   for (const auto& [call, value] : cases) {
     try {
@@ -352,7 +381,8 @@ TEST_F(Pages, AFailedWriteLeavesNoFile)
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.pdf")));
   EXPECT_THROW(WritePdf(Path(QStringLiteral("taken.pdf")), sheet, PageSetup{}), EFileError);
   EXPECT_THROW(WritePdf(Path(QStringLiteral("no/such/folder/x.pdf")), sheet, PageSetup{}), EFileError);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("taken.pdf")});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList{QStringLiteral("taken.pdf")});
   EXPECT_TRUE(QFileInfo(Path(QStringLiteral("taken.pdf"))).isDir());
 }
 
@@ -387,7 +417,8 @@ CliRun RenderCli(const QStringList& args)
   QProcess p;
   p.start(QStringLiteral(CATOPTRIC_RENDER), args);
   EXPECT_TRUE(p.waitForFinished(120000));
-  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QString kExample = QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json");

@@ -24,7 +24,8 @@ CliRun Render(const QStringList& args, const QString& threadsVariable = QString(
   }
   p.start(QStringLiteral(CATOPTRIC_RENDER), args);
   EXPECT_TRUE(p.waitForFinished(120000));
-  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
 }
 
 class RenderCli : public SceneFixture {
@@ -46,8 +47,9 @@ TEST_F(RenderCli, PrintEqualsTheDesktopPrintForEveryPainter)
   a.Calculate();
   for (int painter = 0; painter < 3; ++painter) {
     const QString out = Path(QStringLiteral("print%1.bmp").arg(painter));
-    const CliRun r = Render({scene, QStringLiteral("-o"), out, QStringLiteral("--painter"),
-                          QString::fromLatin1(Painters()[painter].Name), QStringLiteral("--dpi"), QStringLiteral("150")});
+    const CliRun r =
+      Render({scene, QStringLiteral("-o"), out, QStringLiteral("--painter"),
+              QString::fromLatin1(Painters()[painter].Name), QStringLiteral("--dpi"), QStringLiteral("150")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const std::unique_ptr<tPainter> expected = PaintPrint(a, painter, 150);
     TBitmap got;
@@ -67,7 +69,7 @@ TEST_F(RenderCli, WritesPngAndTheMappingExactly)
 {
   const QString scene = SceneFile();
   const CliRun r = Render({scene, QStringLiteral("-o"), Path(QStringLiteral("p.png")), QStringLiteral("--mapping"),
-                        Path(QStringLiteral("map.csv"))});
+                           Path(QStringLiteral("map.csv"))});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   QFile png(Path(QStringLiteral("p.png")));
   ASSERT_TRUE(png.open(QIODevice::ReadOnly));
@@ -152,13 +154,14 @@ TEST_F(RenderCli, ThreadCountsWriteTheSameFiles)
   };
   for (const auto& [extra, variable] : runs) {
     const QString tag = extra.join(' ') + QStringLiteral(" env ") + variable;
-    const CliRun r = Render(QStringList{scene, QStringLiteral("-o"), Path(QStringLiteral("t.png")),
-                                        QStringLiteral("--mapping"), Path(QStringLiteral("t.csv")),
-                                        QStringLiteral("--eye-view"), Path(QStringLiteral("v.png"))} +
-                              extra,
-                            variable);
+    const CliRun r =
+      Render(QStringList{scene, QStringLiteral("-o"), Path(QStringLiteral("t.png")), QStringLiteral("--mapping"),
+                         Path(QStringLiteral("t.csv")), QStringLiteral("--eye-view"), Path(QStringLiteral("v.png"))} +
+               extra,
+             variable);
     ASSERT_EQ(r.code, 0) << tag.toStdString() << r.err.toStdString();
-    QFile print(Path(QStringLiteral("t.png"))), mapping(Path(QStringLiteral("t.csv"))), view(Path(QStringLiteral("v.png")));
+    QFile print(Path(QStringLiteral("t.png"))), mapping(Path(QStringLiteral("t.csv"))),
+      view(Path(QStringLiteral("v.png")));
     ASSERT_TRUE(print.open(QIODevice::ReadOnly) && mapping.open(QIODevice::ReadOnly) && view.open(QIODevice::ReadOnly));
     if (firstPrint.isEmpty()) {
       firstPrint = print.readAll();
@@ -177,8 +180,9 @@ TEST_F(RenderCli, View3DWritesTheViewAndRefusesBadValues)
 {
   const QString scene = SceneFile();
   const QString view = Path(QStringLiteral("v.png"));
-  const CliRun r = Render({scene, QStringLiteral("--view3d"), view, QStringLiteral("--size"), QStringLiteral("90x70"),
-                           QStringLiteral("--from"), QStringLiteral("3,-6,8"), QStringLiteral("--dpi"), QStringLiteral("50")});
+  const CliRun r =
+    Render({scene, QStringLiteral("--view3d"), view, QStringLiteral("--size"), QStringLiteral("90x70"),
+            QStringLiteral("--from"), QStringLiteral("3,-6,8"), QStringLiteral("--dpi"), QStringLiteral("50")});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   QImage image(view);
   EXPECT_EQ(image.size(), QSize(90, 70));
@@ -187,7 +191,8 @@ TEST_F(RenderCli, View3DWritesTheViewAndRefusesBadValues)
     {{QStringLiteral("--look-at"), QStringLiteral("1,x,2")}, "\"1,x,2\""},
     {{QStringLiteral("--size"), QStringLiteral("0x10")}, "\"0x10\""},
     {{QStringLiteral("--size"), QStringLiteral("big")}, "\"big\""},
-    {{QStringLiteral("--from"), QStringLiteral("1,2,3"), QStringLiteral("--look-at"), QStringLiteral("1,2,3")}, "same point"},
+    {{QStringLiteral("--from"), QStringLiteral("1,2,3"), QStringLiteral("--look-at"), QStringLiteral("1,2,3")},
+     "same point"},
   };
   const QString bad = Path(QStringLiteral("bad.png"));
   for (const auto& [extra, message] : cases) {

@@ -23,7 +23,8 @@ CliRun RunCli(const QStringList& args)
   QProcess p;
   p.start(QStringLiteral(CATOPTRIC_RENDER), args);
   EXPECT_TRUE(p.waitForFinished(120000));
-  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
 }
 
 QByteArray Read(const QString& name)
@@ -116,7 +117,7 @@ TEST_F(RenderCliRobust, OnePixelPicturePrints)
   const QString scene = SceneFile(1, 1);
   const QString out = Path(QStringLiteral("one.bmp"));
   const CliRun r = RunCli({scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("100"),
-                        QStringLiteral("--painter"), QStringLiteral("rect")});
+                           QStringLiteral("--painter"), QStringLiteral("rect")});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   TBitmap print;
   print.LoadFromFile(out);

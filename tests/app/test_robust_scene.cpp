@@ -1,10 +1,10 @@
 // Scene files under bad conditions: failed saves, names already taken, inputs
 // that are no files, deep nesting, numbers that overflow later, both zoom ends.
 
-#include "painters/PrintSize.h"
-#include "platform/SafeSave.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
+#include "painters/PrintSize.h"
+#include "platform/SafeSave.h"
 #include "scene_fixture.h"
 
 #include <QDir>
@@ -75,10 +75,7 @@ TEST_F(RobustScene, SavingTheSceneOverItsPictureIsRefused)
   EXPECT_EQ(Read(picture), old);
 }
 
-QByteArray Nested(int depth)
-{
-  return QByteArray(depth, '[') + QByteArray(depth, ']');
-}
+QByteArray Nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
 
 TEST_F(RobustScene, DeepNestingIsRefusedWithLineAndColumn)
 {
@@ -230,9 +227,8 @@ TEST_F(RobustScene, PrintSizeIsKnownBeforePainting)
     double w, h;
     PrintVerdict verdict;
   } cases[] = {
-    {1000, 1000, PrintVerdict::Fine},      {10000, 10000, PrintVerdict::Fine},
-    {10000, 10001, PrintVerdict::Large},   {20000, 25000, PrintVerdict::Large},
-    {20000, 25001, PrintVerdict::TooLarge}, {1e9, 1, PrintVerdict::TooLarge},
+    {1000, 1000, PrintVerdict::Fine},    {10000, 10000, PrintVerdict::Fine},     {10000, 10001, PrintVerdict::Large},
+    {20000, 25000, PrintVerdict::Large}, {20000, 25001, PrintVerdict::TooLarge}, {1e9, 1, PrintVerdict::TooLarge},
   };
   for (const auto& c : cases)
     EXPECT_EQ(JudgePrint(PrintSize{c.w, c.h}), c.verdict) << c.w << " x " << c.h;

@@ -68,8 +68,7 @@ void ExpectSameObject(tRayObject* a, tRayObject* b)
     EXPECT_EQ(x->Projection, y->Projection);
     break;
   }
-  default:
-    break;
+  default: break;
   }
 }
 
@@ -77,7 +76,8 @@ class SceneFileTest : public SceneFixture {};
 
 TEST_F(SceneFileTest, EveryKindAndFieldSurvivesSaveAndOpen)
 {
-  auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0.1L, -7.3L, 5.9L), Vec(0.01L, 1.0L / 3, -0.7L), Vec(1, 0.001L, 0), NullVec));
+  auto* camera = view->AddObject(
+    std::make_unique<tcamera>(Vec(0.1L, -7.3L, 5.9L), Vec(0.01L, 1.0L / 3, -0.7L), Vec(1, 0.001L, 0), NullVec));
   camera->Projection = 1;
   view->AddObject(std::make_unique<tSphere>(Vec(1.0L / 7, -2, 3e-20L), 0.1L));
   view->AddObject(std::make_unique<tCyl>(Vec(0, 0.5L, -1e20L), -1.25L));

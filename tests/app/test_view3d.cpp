@@ -1,8 +1,8 @@
-#include "platform/Errors.h"
 #include "app/EyeView.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "app/View3D.h"
+#include "platform/Errors.h"
 #include "scene_fixture.h"
 
 #include <cmath>
@@ -24,9 +24,9 @@ protected:
   tAnamorph& MirrorOnPaper(int kind, Ext cx, Ext cy, Ext radius)
   {
     auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(cx, cy - 9, 7), Vec(0, 1, -0.62L), XVec, NullVec));
-    tRayObject* mirror =
-      kind == okCone ? view->AddObject<tRayObject>(std::make_unique<tCone>(Vec(cx, cy, 0), radius, 4))
-                     : view->AddObject<tRayObject>(std::make_unique<tCyl>(Vec(cx, cy, 0), radius));
+    tRayObject* mirror = kind == okCone
+                           ? view->AddObject<tRayObject>(std::make_unique<tCone>(Vec(cx, cy, 0), radius, 4))
+                           : view->AddObject<tRayObject>(std::make_unique<tCyl>(Vec(cx, cy, 0), radius));
     auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
     TBitmap picture;
     picture.SetSize(20, 16);
@@ -143,7 +143,8 @@ TEST_F(View3DTest, FromAboveTheMirrorStandsOnItsBaseCircle)
       EXPECT_NEAR(hi, last, 1) << "kind " << c.kind << " parallel " << c.parallel << " across " << across;
       // Just outside the circle lies the paper (the grid sheet or the table).
       const int outside = std::max(0, lo - 2);
-      const View3DHit beside = across ? hits[std::size_t(Side / 2) * Side + outside] : hits[std::size_t(outside) * Side + Side / 2];
+      const View3DHit beside =
+        across ? hits[std::size_t(Side / 2) * Side + outside] : hits[std::size_t(outside) * Side + Side / 2];
       EXPECT_TRUE(beside == View3DHit::Paper || beside == View3DHit::Floor) << int(beside);
     }
   }
@@ -163,8 +164,8 @@ TEST_F(View3DTest, WithoutAPrintThePaperShowsTheGrid)
     for (int x = 0; x < 200; ++x)
       if (hits[std::size_t(y) * 200 + x] == View3DHit::Paper) {
         ++paper;
-        lines += image.pixel(x, y) != (0xff000000u | qRgb(RedOf(View3DPaperColour), GreenOf(View3DPaperColour),
-                                                          BlueOf(View3DPaperColour)));
+        lines += image.pixel(x, y) !=
+                 (0xff000000u | qRgb(RedOf(View3DPaperColour), GreenOf(View3DPaperColour), BlueOf(View3DPaperColour)));
       }
   EXPECT_GT(paper, 500);
   EXPECT_GT(lines, 50);

@@ -2,9 +2,9 @@
 // it must never crash, hang or leak. Accepted scenes are calculated and written back.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "scene/View.h"
-#include "platform/Errors.h"
 #include "app/SceneFile.h"
+#include "platform/Errors.h"
+#include "scene/View.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -29,9 +29,9 @@ protected:
 
 TEST_F(ShortestTextTest, AwkwardValuesReadBackBitForBit)
 {
-  const Ext values[] = {1.33L,        0.1L,      -0.62L,   1e-30L,     0x1p-128L, kLargest, -kLargest, -5.58L,
-                        1.0L / 3,     2.0L / 3,  1e15L,    123456.75L, 0.00001L,  9e-6L,    1e-5L,     7.0L,
-                        -0.0000123L,  3.14159L,  1e20L,    -1e-38L,    0.3L,      1e12L,    99999.99L, 0.7L};
+  const Ext values[] = {1.33L,       0.1L,     -0.62L, 1e-30L,     0x1p-128L, kLargest, -kLargest, -5.58L,
+                        1.0L / 3,    2.0L / 3, 1e15L,  123456.75L, 0.00001L,  9e-6L,    1e-5L,     7.0L,
+                        -0.0000123L, 3.14159L, 1e20L,  -1e-38L,    0.3L,      1e12L,    99999.99L, 0.7L};
   for (const Ext v : values) {
     const Scalar s = v;
     const QString text = ScalarToStr(s);

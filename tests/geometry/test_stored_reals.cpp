@@ -30,8 +30,8 @@ TEST(StoredReals, VecDotSumsInExtendedPrecision)
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Ext(VecDot(c.a, c.b)), Tail);
     // The same sum in double loses the tail.
-    const double inDouble = (double(c.a.x) * double(c.b.x) + double(c.a.y) * double(c.b.y)) +
-                            double(c.a.z) * double(c.b.z);
+    const double inDouble =
+      (double(c.a.x) * double(c.b.x) + double(c.a.y) * double(c.b.y)) + double(c.a.z) * double(c.b.z);
     EXPECT_EQ(inDouble, 0.0);
   }
 }

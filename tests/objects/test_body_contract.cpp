@@ -23,10 +23,10 @@ namespace {
 // A preview: press on a handle, move elsewhere.
 struct PreviewCase {
   int PressX, PressY, MoveX, MoveY;
-  int Mode;                                // the drag the press starts
+  int Mode;                                     // the drag the press starts
   std::optional<ObjectsFixture::Box> Box = {};  // where the preview's outline lies
-  int Count = -1;                          // how many pixels it has
-  int BlackX = -1, BlackY = -1;            // a pixel it covers
+  int Count = -1;                               // how many pixels it has
+  int BlackX = -1, BlackY = -1;                 // a pixel it covers
 };
 
 struct BodyCase {
@@ -111,8 +111,8 @@ std::vector<Scalar> Values(tBody& body)
     return ::testing::AssertionFailure() << got.size() << " values, not " << want.size();
   for (std::size_t i = 0; i < got.size(); ++i)
     if (!Same(got[i], want[i]))
-      return ::testing::AssertionFailure() << "value " << i << " is " << double(Ext(got[i])) << ", not "
-                                           << double(Ext(want[i]));
+      return ::testing::AssertionFailure()
+             << "value " << i << " is " << double(Ext(got[i])) << ", not " << double(Ext(want[i]));
   return ::testing::AssertionSuccess();
 }
 
@@ -234,7 +234,7 @@ TEST_P(BodyContract, BadNumberStopsAtItsField)
   struct Bad {
     const char* text;
     const char* shown;  // how the message names it
-  } bads[] = {{"abc", "'abc'"}, {"", "''"},       {"1E40", "1E40"}, {"nan", "nan"},   {"1,5", "1,5"},
+  } bads[] = {{"abc", "'abc'"},   {"", "''"},   {"1E40", "1E40"}, {"nan", "nan"},  {"1,5", "1,5"},
               {"-1E39", "-1E39"}, {"x1", "x1"}, {"1E39", "1E39"}, {"1,5x", "1,5x"}};
   const std::size_t count = EditsOf(*Menu()).size();
   ASSERT_GT(count, 0u);
@@ -268,7 +268,8 @@ TEST_P(BodyContract, BadNumberStopsAtItsField)
       for (std::size_t i = 0; i < all.size(); ++i) {
         const auto edit = std::find_if(edits.begin(), edits.end(), [&](const EditOf& e) { return e.Field == all[i]; });
         const std::size_t at = std::size_t(edit - edits.begin());
-        const bool taken = edit != edits.end() && at < bad && !(TakenWhole(edit->Control) && TakenWhole(edits[bad].Control));
+        const bool taken =
+          edit != edits.end() && at < bad && !(TakenWhole(edit->Control) && TakenWhole(edits[bad].Control));
         const Scalar want = taken ? Scalar(StrToFloat(edit->Typed)) : before[i];
         EXPECT_TRUE(Same(*all[i], want)) << "value " << i;
       }
@@ -330,26 +331,72 @@ std::unique_ptr<tBody> AwkwardCamera()
 }
 
 const BodyCase kBodies[] = {
-  {"Sphere", okSphere, KugelOptForm, {0, 0, 0, 1},
+  {"Sphere",
+   okSphere,
+   KugelOptForm,
+   {0, 0, 0, 1},
    [] { return std::make_unique<tSphere>(Vec(0.1L, -1.0L / 3, 12345.678L), 0.1L); },
-   {{"XVal", "0.1"}, {"RadVal", "0.1"}}, true, {}, 10, 10,
+   {{"XVal", "0.1"}, {"RadVal", "0.1"}},
+   true,
+   {},
+   10,
+   10,
    {{226, 193, 246, 173, 3, ObjectsFixture::Box{226, 153, 265, 192}}}},
-  {"Cylinder", okCylinder, ZylOptForm, {0, 0, 0, 1},
-   [] { return std::make_unique<tCyl>(Vec(0.1L, -7.3L, 1e-7L), 0.1L); }, {}, true, {}, 300, 50,
+  {"Cylinder",
+   okCylinder,
+   ZylOptForm,
+   {0, 0, 0, 1},
+   [] { return std::make_unique<tCyl>(Vec(0.1L, -7.3L, 1e-7L), 0.1L); },
+   {},
+   true,
+   {},
+   300,
+   50,
    {{226, 193, 246, 173, 3}, {246, 193, 266, 193, 1}}},
-  {"Cone", okCone, KegelOptForm, {0, 0, 0, 1, 1},
-   [] { return std::make_unique<tCone>(Vec(0.1L, -7.3L, 1e-7L), 0.1L, 1.0e20L); }, {}, true, {},
-   226, 183, {{226, 193, 246, 173, 3}, {246, 193, 266, 193, 1}, {226, 173, 226, 153, 2}}},
-  {"Ellipsoid", okEllipsoid, EllipsOptForm, {0, 0, 0, 1, 2, 1},
+  {"Cone",
+   okCone,
+   KegelOptForm,
+   {0, 0, 0, 1, 1},
+   [] { return std::make_unique<tCone>(Vec(0.1L, -7.3L, 1e-7L), 0.1L, 1.0e20L); },
+   {},
+   true,
+   {},
+   226,
+   183,
+   {{226, 193, 246, 173, 3}, {246, 193, 266, 193, 1}, {226, 173, 226, 153, 2}}},
+  {"Ellipsoid",
+   okEllipsoid,
+   EllipsOptForm,
+   {0, 0, 0, 1, 2, 1},
    [] { return std::make_unique<tEllips>(Vec(0.1L, -7.3L, 1e-7L), 1.0e20L, 123456.789L, 2.0L / 3); },
-   {}, true, {}, 200, 180,
+   {},
+   true,
+   {},
+   200,
+   180,
    {{226, 193, 246, 173, 3}, {226, 173, 226, 153, 6}, {266, 193, 286, 193, 7}}},
-  {"Plane", okPlane, EbenenOptForm, {0, 0, 0, 0, 0, 1}, AwkwardPlane, {{"XVal", "0.1"}}, false,
-   {"XVal2", "YVal2", "ZVal2"}, 10, 10,
+  {"Plane",
+   okPlane,
+   EbenenOptForm,
+   {0, 0, 0, 0, 0, 1},
+   AwkwardPlane,
+   {{"XVal", "0.1"}},
+   false,
+   {"XVal2", "YVal2", "ZVal2"},
+   10,
+   10,
    {{226, 193, 300, 173, 3, std::nullopt, 453, 0, 173},
     {226, 173, 246, 193, 5, std::nullopt, 386, 226, 0}}},  // normal along y: a column through the point
-  {"Camera", okCamera, KameraOptForm, {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1}, AwkwardCamera,
-   {{"XVal", "0.1"}, {"Typ", "Parallel"}}, true, {"XVal2", "YVal2", "ZVal2"}, 10, 10,
+  {"Camera",
+   okCamera,
+   KameraOptForm,
+   {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1},
+   AwkwardCamera,
+   {{"XVal", "0.1"}, {"Typ", "Parallel"}},
+   true,
+   {"XVal2", "YVal2", "ZVal2"},
+   10,
+   10,
    {{226, 193, 246, 173, 3, ObjectsFixture::Box{246, 153, 266, 193}},
     {246, 193, 246, 213, 4, ObjectsFixture::Box{226, 193, 260, 227}}}},  // looking down at 45 degrees
 };

@@ -1,9 +1,9 @@
 #include "objects/Camera.h"
 
 #include "geometry/ShortestText.h"
-#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "support/body_fixture.h"
 
 #include <cmath>
 #include <memory>
@@ -297,25 +297,24 @@ TEST_F(CameraTest, WindowLayout)
              .arg(c.Height)
              .arg(c.Items.join('|'))
              .arg(c.Default ? QStringLiteral("default") : QString());
-  EXPECT_EQ(got.join('\n').toStdString(),
-            "Label4 0 'EyePoint' 8,8 0x0 \n"
-            "X 0 'X' 80,8 0x0 \n"
-            "Y 0 'Y' 80,32 0x0 \n"
-            "Z 0 'Z' 80,56 0x0 \n"
-            "XVal 1 '0' 96,8 121x21 \n"
-            "YVal 1 '0' 96,32 121x21 \n"
-            "ZVal 1 '0' 96,56 121x21 \n"
-            "Label5 0 'ViewDirection' 8,88 0x0 \n"
-            "Label1 0 'X' 80,88 0x0 \n"
-            "Label2 0 'Y' 80,112 0x0 \n"
-            "Label3 0 'Z' 80,136 0x0 \n"
-            "XVal2 1 '0' 96,88 121x21 \n"
-            "YVal2 1 '0' 96,112 121x21 \n"
-            "ZVal2 1 '0' 96,135 121x21 \n"
-            "Label6 0 'Art' 40,168 0x0 \n"
-            "Typ 3 'Typ' 72,168 145x21 Perspective  |Parallel\n"
-            "OK 2 'OK' 232,64 75x25 default\n"
-            "Abbrechen 2 'Cancel   ' 232,104 75x25 ");
+  EXPECT_EQ(got.join('\n').toStdString(), "Label4 0 'EyePoint' 8,8 0x0 \n"
+                                          "X 0 'X' 80,8 0x0 \n"
+                                          "Y 0 'Y' 80,32 0x0 \n"
+                                          "Z 0 'Z' 80,56 0x0 \n"
+                                          "XVal 1 '0' 96,8 121x21 \n"
+                                          "YVal 1 '0' 96,32 121x21 \n"
+                                          "ZVal 1 '0' 96,56 121x21 \n"
+                                          "Label5 0 'ViewDirection' 8,88 0x0 \n"
+                                          "Label1 0 'X' 80,88 0x0 \n"
+                                          "Label2 0 'Y' 80,112 0x0 \n"
+                                          "Label3 0 'Z' 80,136 0x0 \n"
+                                          "XVal2 1 '0' 96,88 121x21 \n"
+                                          "YVal2 1 '0' 96,112 121x21 \n"
+                                          "ZVal2 1 '0' 96,135 121x21 \n"
+                                          "Label6 0 'Art' 40,168 0x0 \n"
+                                          "Typ 3 'Typ' 72,168 145x21 Perspective  |Parallel\n"
+                                          "OK 2 'OK' 232,64 75x25 default\n"
+                                          "Abbrechen 2 'Cancel   ' 232,104 75x25 ");
 }
 
 }  // namespace

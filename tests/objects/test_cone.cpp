@@ -39,8 +39,7 @@ const RayCase RayCases[] = {
   {"through the apex: no normal, miss", 1, 1, Vec(5, 0, 1), Vec(-1, 0, 0), 0, Vec(0, 0, 1), Vec(1, 0, 0)},
   {"radius 0: only an axis, miss", 0, 1, Vec(5, 0, 0.5L), Vec(-1, 0, 0), 0, Vec(0, 0, 0.5L), Vec(1, 0, 0)},
   {"height 0: miss facing the ray", 1, 0, Vec(5, 0, 0), Vec(-1, 0, -1), 0, Vec(5, 0, 0), Vec(H, 0, H)},
-  {"negative height: never in range", 1, -1, Vec(5, 0, -0.5L), Vec(-1, 0, 0), 0, Vec(0.5L, 0, -0.5L),
-   Vec(H, 0, -H)},
+  {"negative height: never in range", 1, -1, Vec(5, 0, -0.5L), Vec(-1, 0, 0), 0, Vec(0.5L, 0, -0.5L), Vec(H, 0, -H)},
   {"no direction writes nothing", 1, 1, Vec(0.5L, 0, 5), NullVec, 0, OldHit, OldNormal},
   // Mended: the nearest root ahead of the origin on the flank counts; the count is the
   // number of such roots. A miss still writes the point the range test alone keeps.
@@ -128,8 +127,8 @@ TEST_F(Cone, HitTestIsTheBoundingRectangle)
     int X, Y;
     bool Hit;
   } cases[] = {
-    {1, 1, 226, 192, true},  {1, 1, 226, 193, false}, {1, 1, 226, 174, true}, {1, 1, 226, 173, false},
-    {1, 1, 207, 174, true},  {1, 1, 206, 180, false}, {1, 1, 245, 192, true}, {1, 1, 246, 180, false},
+    {1, 1, 226, 192, true},   {1, 1, 226, 193, false},  {1, 1, 226, 174, true},  {1, 1, 226, 173, false},
+    {1, 1, 207, 174, true},   {1, 1, 206, 180, false},  {1, 1, 245, 192, true},  {1, 1, 246, 180, false},
     {1, -1, 226, 200, false}, {-1, 1, 226, 180, false}, {1, 0, 226, 193, false},
   };
   for (const Case& c : cases) {
@@ -206,8 +205,11 @@ TEST_F(Cone, DragsApplyOnRelease)
 
 std::vector<Cone::Edit> ConeEdits(tCone& c)
 {
-  return {{"XVal", &c.Center.x, "1.5"}, {"YVal", &c.Center.y, "-2"}, {"ZVal", &c.Center.z, "0.25"},
-          {"RadVal", &c.Radius, "3"},   {"HVal", &c.Height, "2.5"}};
+  return {{"XVal", &c.Center.x, "1.5"},
+          {"YVal", &c.Center.y, "-2"},
+          {"ZVal", &c.Center.z, "0.25"},
+          {"RadVal", &c.Radius, "3"},
+          {"HVal", &c.Height, "2.5"}};
 }
 
 TEST_F(Cone, PropertiesApply)

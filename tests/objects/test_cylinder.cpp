@@ -155,8 +155,8 @@ TEST_F(Cylinder, HitTestIsTheBandBetweenTheLines)
     int X, Y;
     bool Hit;
   } cases[] = {
-    {1, 207, 0, true}, {1, 245, 385, true}, {1, 206, 193, false}, {1, 246, 193, false}, {1, 226, 5000, true},
-    {-1, 226, 193, false}, {0, 226, 193, false},
+    {1, 207, 0, true},    {1, 245, 385, true},   {1, 206, 193, false}, {1, 246, 193, false},
+    {1, 226, 5000, true}, {-1, 226, 193, false}, {0, 226, 193, false},
   };
   for (const Case& c : cases) {
     tCyl cyl(NullVec, c.Radius);
@@ -226,7 +226,9 @@ TEST_F(Cylinder, DragsApplyOnRelease)
 
 std::vector<Cylinder::Edit> CylEdits(tCyl& c)
 {
-  return {{"XVal", &c.Center.x, "1.5"}, {"YVal", &c.Center.y, "-2"}, {"ZVal", &c.Center.z, "0.25"},
+  return {{"XVal", &c.Center.x, "1.5"},
+          {"YVal", &c.Center.y, "-2"},
+          {"ZVal", &c.Center.z, "0.25"},
           {"RadVal", &c.Radius, "3"}};
 }
 
@@ -247,7 +249,8 @@ TEST_F(Cylinder, FormRecordedLayout)
   QStringList got;
   for (const ControlSpec& c : f.Controls)
     got << QStringLiteral("%1=%2").arg(c.Name, c.Caption);
-  EXPECT_EQ(got.join(';'), "Mitte=Cent.;X=X;Y=Y;Z=Z;Radius=Radius;XVal=0;YVal=0;ZVal=0;RadVal=1;OK=OK;Abbrechen=Cancel   ");
+  EXPECT_EQ(got.join(';'),
+            "Mitte=Cent.;X=X;Y=Y;Z=Z;Radius=Radius;XVal=0;YVal=0;ZVal=0;RadVal=1;OK=OK;Abbrechen=Cancel   ");
   EXPECT_TRUE(f.Find("OK")->Default);
   EXPECT_EQ(f.Find("RadVal")->Kind, ControlKind::Edit);
 }

@@ -114,7 +114,7 @@ TEST_F(Ellipsoid, HitTestIsTheBoundingRectangle)
     int X, Y;
     bool Hit;
   } cases[] = {
-    {2, 1, 187, 174, true},  {2, 1, 186, 193, false}, {2, 1, 265, 212, true}, {2, 1, 266, 193, false},
+    {2, 1, 187, 174, true},  {2, 1, 186, 193, false}, {2, 1, 265, 212, true},   {2, 1, 266, 193, false},
     {2, 1, 226, 173, false}, {2, 1, 226, 213, false}, {-2, 1, 226, 193, false}, {2, -1, 226, 193, false},
   };
   for (const Case& c : cases) {

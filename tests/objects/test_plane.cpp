@@ -1,9 +1,9 @@
 #include "objects/Plane.h"
 
 #include "geometry/ShortestText.h"
-#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "support/body_fixture.h"
 
 #include <memory>
 
@@ -291,14 +291,22 @@ TEST_F(PlaneTest, WindowLayout)
     ControlKind kind;
     const char* caption;
   } want[] = {
-    {"Label4", ControlKind::Label, "Refer. Point"}, {"X", ControlKind::Label, "X"},
-    {"Y", ControlKind::Label, "Y"},                 {"Z", ControlKind::Label, "Z"},
-    {"XVal", ControlKind::Edit, "0"},               {"YVal", ControlKind::Edit, "0"},
-    {"ZVal", ControlKind::Edit, "0"},               {"Label5", ControlKind::Label, "Normal "},
-    {"Label1", ControlKind::Label, "X"},            {"Label2", ControlKind::Label, "Y"},
-    {"Label3", ControlKind::Label, "Z"},            {"XVal2", ControlKind::Edit, "0"},
-    {"YVal2", ControlKind::Edit, "0"},              {"ZVal2", ControlKind::Edit, "0"},
-    {"OK", ControlKind::Button, "OK"},              {"Abbrechen", ControlKind::Button, "Cancel   "},
+    {"Label4", ControlKind::Label, "Refer. Point"},
+    {"X", ControlKind::Label, "X"},
+    {"Y", ControlKind::Label, "Y"},
+    {"Z", ControlKind::Label, "Z"},
+    {"XVal", ControlKind::Edit, "0"},
+    {"YVal", ControlKind::Edit, "0"},
+    {"ZVal", ControlKind::Edit, "0"},
+    {"Label5", ControlKind::Label, "Normal "},
+    {"Label1", ControlKind::Label, "X"},
+    {"Label2", ControlKind::Label, "Y"},
+    {"Label3", ControlKind::Label, "Z"},
+    {"XVal2", ControlKind::Edit, "0"},
+    {"YVal2", ControlKind::Edit, "0"},
+    {"ZVal2", ControlKind::Edit, "0"},
+    {"OK", ControlKind::Button, "OK"},
+    {"Abbrechen", ControlKind::Button, "Cancel   "},
   };
   ASSERT_EQ(f.Controls.size(), std::size(want));
   for (std::size_t i = 0; i < std::size(want); ++i) {

@@ -1,9 +1,9 @@
 #include "objects/Sphere.h"
 
 #include "geometry/ShortestText.h"
-#include "support/body_fixture.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "support/body_fixture.h"
 
 #include <cmath>
 #include <memory>
@@ -28,12 +28,16 @@ TEST_F(SphereTest, Intersect)
     {"in front", NullVec, 1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
     {"from inside: the exit", NullVec, 1, {XVec, NullVec}, 2, Vec(1, 0, 0), Vec(1, 0, 0)},
     {"grazing", NullVec, 1, {XVec, Vec(-5, 1, 0)}, 1, Vec(0, 1, 0), Vec(0, 1, 0)},
-    {"miss writes the origin", NullVec, 1, {XVec, Vec(-5, 2, 0)}, 0, Vec(-5, 2, 0),
+    {"miss writes the origin",
+     NullVec,
+     1,
+     {XVec, Vec(-5, 2, 0)},
+     0,
+     Vec(-5, 2, 0),
      Vec(Scalar(-5 / Ext(root29)), Scalar(2 / Ext(root29)), 0)},
     {"centre off the origin", Vec(1, 2, 3), 2, {Vec(0, 1, 0), Vec(1, -10, 3)}, 2, Vec(1, 0, 3), Vec(0, -1, 0)},
     {"negative radius is its size", NullVec, -1, {XVec, Vec(-5, 0, 0)}, 2, Vec(-1, 0, 0), Vec(-1, 0, 0)},
-    {"radius 0 through the centre misses", Vec(1, 1, 1), 0, {XVec, Vec(-4, 1, 1)}, 0, Vec(-4, 1, 1),
-     Vec(-1, 0, 0)},
+    {"radius 0 through the centre misses", Vec(1, 1, 1), 0, {XVec, Vec(-4, 1, 1)}, 0, Vec(-4, 1, 1), Vec(-1, 0, 0)},
     {"no direction writes nothing", NullVec, 1, {NullVec, Vec(0, 0, 5)}, 0, kSentinel, kSentinel},
     // Mended: a point behind the origin is no hit, though it is still written (it counted 2).
     {"wholly behind", NullVec, 1, {XVec, Vec(5, 0, 0)}, 0, Vec(1, 0, 0), Vec(1, 0, 0)},
@@ -244,18 +248,17 @@ TEST_F(SphereTest, WindowLayout)
              .arg(c.Width)
              .arg(c.Height)
              .arg(c.Default ? QStringLiteral(" default") : QString());
-  EXPECT_EQ(got.join('\n').toStdString(),
-            "Mitte 0 'Cent.' 16,8 0x0\n"
-            "X 0 'X' 56,8 0x0\n"
-            "Y 0 'Y' 56,32 0x0\n"
-            "Z 0 'Z' 56,56 0x0\n"
-            "Radius 0 'Radius' 16,88 0x0\n"
-            "XVal 1 '0' 72,8 121x21\n"
-            "YVal 1 '0' 72,32 121x21\n"
-            "ZVal 1 '0' 72,56 121x21\n"
-            "RadVal 1 '1' 72,88 121x21\n"
-            "OK 2 'OK' 208,24 75x25 default\n"
-            "Abbrechen 2 'Cancel   ' 208,64 75x25");
+  EXPECT_EQ(got.join('\n').toStdString(), "Mitte 0 'Cent.' 16,8 0x0\n"
+                                          "X 0 'X' 56,8 0x0\n"
+                                          "Y 0 'Y' 56,32 0x0\n"
+                                          "Z 0 'Z' 56,56 0x0\n"
+                                          "Radius 0 'Radius' 16,88 0x0\n"
+                                          "XVal 1 '0' 72,8 121x21\n"
+                                          "YVal 1 '0' 72,32 121x21\n"
+                                          "ZVal 1 '0' 72,56 121x21\n"
+                                          "RadVal 1 '1' 72,88 121x21\n"
+                                          "OK 2 'OK' 208,24 75x25 default\n"
+                                          "Abbrechen 2 'Cancel   ' 208,64 75x25");
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ inline const std::map<char, TColor>& Legend()
     {'B', RGBColor(0, 0, 255)},
     {'Y', RGBColor(255, 255, 0)},
     {'C', RGBColor(0, 255, 255)},
-    {'m', RGBColor(127, 0, 127)},  // red and blue
-    {'y', RGBColor(127, 127, 0)},  // red and green
-    {'g', RGBColor(0, 127, 0)},    // green and black
-    {'b', RGBColor(0, 0, 127)},    // blue and black
-    {'s', RGBColor(63, 63, 63)},   // red, green, blue and black
-    {'r', RGBColor(127, 0, 0)},    // red and black
-    {'c', RGBColor(0, 127, 127)},  // blue and green
+    {'m', RGBColor(127, 0, 127)},    // red and blue
+    {'y', RGBColor(127, 127, 0)},    // red and green
+    {'g', RGBColor(0, 127, 0)},      // green and black
+    {'b', RGBColor(0, 0, 127)},      // blue and black
+    {'s', RGBColor(63, 63, 63)},     // red, green, blue and black
+    {'r', RGBColor(127, 0, 0)},      // red and black
+    {'c', RGBColor(0, 127, 127)},    // blue and green
     {'p', RGBColor(255, 127, 127)},  // red and white
   };
   return legend;

@@ -26,8 +26,7 @@ constexpr Ext Resolution = 3 / UnitsPerPixel;
 TColor PictureAt(int i, int j) { return RGBColor(30 * i, 40 * j, 100); }
 
 struct DownwardScene {
-  DownwardScene()
-    : camera(Vec(0, 0, EyeHeight), Vec(0, 0, -1), XVec, YVec), paper(NullVec, ZVec)
+  DownwardScene() : camera(Vec(0, 0, EyeHeight), Vec(0, 0, -1), XVec, YVec), paper(NullVec, ZVec)
   {
     TBitmap picture;
     picture.SetSize(W, H);

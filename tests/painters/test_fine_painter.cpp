@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int N = 8;        // picture size
-constexpr Ext Res = 8;      // pixels per paper unit
+constexpr int N = 8;    // picture size
+constexpr Ext Res = 8;  // pixels per paper unit
 constexpr QRgb White = 0xffffffffu;
 
 TBitmap Pattern()
@@ -225,9 +225,9 @@ TEST(FinePainter, OverlappingHalvesOfAFoldFollowTheDocumentedRule)
     Ext scale;
     std::vector<Ext> red, blue;  // paper u along the middle row
   } cases[] = {
-    {0.5L, {0.5L, 1.5L, 2.5L, 3.5L}, {4.5L, 5.5L, 6.5L}},         // the folded half is finer: it wins
+    {0.5L, {0.5L, 1.5L, 2.5L, 3.5L}, {4.5L, 5.5L, 6.5L}},     // the folded half is finer: it wins
     {2.0L, {0.5L, 2.5L, 4.5L, 6.5L}, {-5.5L, -3.5L, -1.5L}},  // coarser: it loses
-    {1.0L, {}, {0.5L, 2.5L, 4.5L}},                                // equal: the larger column wins
+    {1.0L, {}, {0.5L, 2.5L, 4.5L}},                           // equal: the larger column wins
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << double(c.scale));

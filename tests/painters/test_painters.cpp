@@ -67,41 +67,43 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(
     // Samples A, D, C, B carry picture pixels (0, 1), (0, 0), (1, 0), (1, 1); the
     // midpoints and the centre blend them.
-    PaintCase{"PlasmaTwoByTwo", Plasma, {"RG", "BK"}, TwoByTwo, 8,
-              {"RyG.",
-               "msg.",
-               "BbK.",
-               "...."}},
-    PaintCase{"PlasmaTornQuadLeavesFourDots", Plasma, {"RG", "BK"}, TwoByTwoTorn, 1,
-              {"R.G.",
-               "....",
-               "B.K.",
-               "...."}},
-    PaintCase{"PlasmaUnmappedCornerDrawsNothing", Plasma, {"RG", "BK"},
+    PaintCase{"PlasmaTwoByTwo", Plasma, {"RG", "BK"}, TwoByTwo, 8, {"RyG.", "msg.", "BbK.", "...."}},
+    PaintCase{"PlasmaTornQuadLeavesFourDots", Plasma, {"RG", "BK"}, TwoByTwoTorn, 1, {"R.G.", "....", "B.K.", "...."}},
+    PaintCase{"PlasmaUnmappedCornerDrawsNothing",
+              Plasma,
+              {"RG", "BK"},
               [](HandMapping& m) {
                 TwoByTwo(m);
                 m.ana->MapHit[1][1] = false;
               },
-              8, {"....", "....", "....", "...."}},
-    PaintCase{"PlasmaOnePixelWideHasNoQuad", Plasma, {"R", "G", "B"},
-              [](HandMapping& m) { m.Grid(1, 3, -0.5, 0.25, 0.25, 0.25); }, 8,
+              8,
+              {"....", "....", "....", "...."}},
+    PaintCase{"PlasmaOnePixelWideHasNoQuad",
+              Plasma,
+              {"R", "G", "B"},
+              [](HandMapping& m) { m.Grid(1, 3, -0.5, 0.25, 0.25, 0.25); },
+              8,
               {"....", "....", "....", "....", "....", "...."}},
     // Later cells (larger x, then larger y) cover the shared edges of earlier ones.
-    PaintCase{"RectCellsInLoopOrder", Rect, {"RG", "BK"}, Cells, 8,
-              {"RRGGG.",
-               "BBKKK.",
-               "BBKKK.",
-               "......"}},
-    PaintCase{"RectOnePixel", Rect, {"G"},
-              [](HandMapping& m) { m.Grid(1, 1, -0.75, 0.25, 0.75, -0.25); }, 8,
+    PaintCase{"RectCellsInLoopOrder", Rect, {"RG", "BK"}, Cells, 8, {"RRGGG.", "BBKKK.", "BBKKK.", "......"}},
+    PaintCase{"RectOnePixel",
+              Rect,
+              {"G"},
+              [](HandMapping& m) { m.Grid(1, 1, -0.75, 0.25, 0.75, -0.25); },
+              8,
               {"GGG...", "GGG...", "GGG...", "......", "......", "......"}},
-    PaintCase{"RectUnmappedCornerDrawsNothing", Rect, {"G"},
+    PaintCase{"RectUnmappedCornerDrawsNothing",
+              Rect,
+              {"G"},
               [](HandMapping& m) {
                 m.Grid(1, 1, -0.75, 0.25, 0.75, -0.25);
                 m.ana->MapHit[0][1] = false;
               },
-              8, {"......", "......", "......", "......", "......", "......"}},
-    PaintCase{"RectLaterCellCoversEarlier", Rect, {"RG"},
+              8,
+              {"......", "......", "......", "......", "......", "......"}},
+    PaintCase{"RectLaterCellCoversEarlier",
+              Rect,
+              {"RG"},
               [](HandMapping& m) {
                 for (int y = 0; y <= 1; ++y) {
                   const Ext v = 0.5 - 0.25 * y;
@@ -110,22 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
                   m.Map(2, y, -0.5, v);  // cell 1 folds back onto cell 0
                 }
               },
-              8, {"GGG.", "GGG.", "GGG.", "...."}},
+              8,
+              {"GGG.", "GGG.", "GGG.", "...."}},
     // The last column of corner points runs far off along u: long slivers, clipped.
-    PaintCase{"RectFarCornersAreClipped", Rect, {"RG", "BK"},
+    PaintCase{"RectFarCornersAreClipped",
+              Rect,
+              {"RG", "BK"},
               [](HandMapping& m) {
                 Cells(m);
                 for (int y = 0; y <= 2; ++y)
                   m.Map(2, y, 1e30, 0.25 + 0.25 * y);
               },
               8,
-              {"RRGGGG",
-               "BBKKKK",
-               "BBKKKK",
-               "......"}},
+              {"RRGGGG", "BBKKKK", "BBKKKK", "......"}},
     // Cell (1, 0) twisted into a bow tie whose far corners lie a billion pixels
     // to either side: its edges span more than an int.
-    PaintCase{"RectCornersAcrossTheIntRange", Rect, {"RG", "BK"},
+    PaintCase{"RectCornersAcrossTheIntRange",
+              Rect,
+              {"RG", "BK"},
               [](HandMapping& m) {
                 Cells(m);
                 m.Map(2, 1, 1.3e8, 0.5);
@@ -133,18 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                 m.ana->MapHit[2][2] = false;
               },
               8,
-              {"RRKKKK",
-               "KKKKKK",
-               "KKK...",
-               "......"}},
+              {"RRKKKK", "KKKKKK", "KKK...", "......"}},
     // Two white pixels between neighbouring dots; the last column and row give none.
-    PaintCase{"DotSpacing", Dot, {"RGB", "KYC"}, Spaced, 1,
-              {"R..G..B",
-               ".......",
-               ".......",
-               "K..Y..C",
-               "......."}},
-    PaintCase{"DotUnmappedCornerIgnoresStaleValues", Dot, {"RGB", "KYC"},
+    PaintCase{"DotSpacing", Dot, {"RGB", "KYC"}, Spaced, 1, {"R..G..B", ".......", ".......", "K..Y..C", "......."}},
+    PaintCase{"DotUnmappedCornerIgnoresStaleValues",
+              Dot,
+              {"RGB", "KYC"},
               [](HandMapping& m) {
                 Spaced(m);
                 m.ana->MapU[1][1] = -6;  // would land on (1, 1)
@@ -152,17 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
                 m.ana->MapHit[1][1] = false;
               },
               1,
-              {"R.....B",
-               ".......",
-               ".......",
-               "K..Y..C",
-               "......."}},
-    PaintCase{"DotLaterWins", Dot, {"RG"},
+              {"R.....B", ".......", ".......", "K..Y..C", "......."}},
+    PaintCase{"DotLaterWins",
+              Dot,
+              {"RG"},
               [](HandMapping& m) {
                 m.Map(0, 0, -0.5, 0.5);
                 m.Map(1, 0, -0.5, 0.5);
               },
-              2, {"G"}}),
+              2,
+              {"G"}}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectPainter, LeavesWhiteBrushAndBlackPen)

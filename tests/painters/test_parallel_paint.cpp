@@ -77,15 +77,15 @@ TEST_P(ParallelPaint, SamePrintOnAnyNumberOfThreads)
   const MappingCase cases[] = {
     {"cylinder, reflection",
      [&] {
-       scenes.push_back(std::make_unique<RealScene>(new tCyl(NullVec, 1.0L), Vec(0, -8, 6), Vec(0, 1, -0.6L), 1,
-                                                    1.0L, 90, 70));
+       scenes.push_back(
+         std::make_unique<RealScene>(new tCyl(NullVec, 1.0L), Vec(0, -8, 6), Vec(0, 1, -0.6L), 1, 1.0L, 90, 70));
        return std::move(scenes.back()->ana);
      },
      {40, 150}},
     {"sphere, refraction",
      [&] {
-       scenes.push_back(std::make_unique<RealScene>(new tSphere(Vec(0, 0, 1.5L), 1.5L), Vec(0, -2, 8),
-                                                    Vec(0, 2, -6.5L), 0, 1.5L, 80, 60));
+       scenes.push_back(std::make_unique<RealScene>(new tSphere(Vec(0, 0, 1.5L), 1.5L), Vec(0, -2, 8), Vec(0, 2, -6.5L),
+                                                    0, 1.5L, 80, 60));
        return std::move(scenes.back()->ana);
      },
      {20, 60}},

@@ -1,5 +1,5 @@
-#include "platform/Parallel.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "support/threads.h"
 
 #include <QStringList>
@@ -51,12 +51,15 @@ TEST_F(ParallelTest, EveryIndexOnceInRisingOrderPerWorker)
       SCOPED_TRACE(testing::Message() << count << " indices, " << threads << " threads");
       std::vector<std::atomic<int>> runs(std::size_t(count + 1));
       std::vector<std::vector<int>> byWorker(static_cast<std::size_t>(threads));
-      ParallelFor(count, [&](int i, int worker) {
-        ASSERT_GE(worker, 0);
-        ASSERT_LT(worker, threads);
-        ++runs[std::size_t(i)];
-        byWorker[std::size_t(worker)].push_back(i);  // only this worker touches its list
-      }, nullptr, threads);
+      ParallelFor(
+        count,
+        [&](int i, int worker) {
+          ASSERT_GE(worker, 0);
+          ASSERT_LT(worker, threads);
+          ++runs[std::size_t(i)];
+          byWorker[std::size_t(worker)].push_back(i);  // only this worker touches its list
+        },
+        nullptr, threads);
       for (int i = 0; i < count; ++i)
         EXPECT_EQ(runs[std::size_t(i)].load(), 1) << "index " << i;
       for (const std::vector<int>& indices : byWorker)
@@ -77,11 +80,14 @@ TEST_F(ParallelTest, CallingThreadShowsRisingProgress)
     {
       ProgressScope scope(columns);
       ParallelProgress shown(scope, 3);  // three steps per column
-      ParallelFor(columns, [&](int, int) {
-        for (int k = 0; k < 3; ++k)
-          shown.Step();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }, &shown, threads);
+      ParallelFor(
+        columns,
+        [&](int, int) {
+          for (int k = 0; k < 3; ++k)
+            shown.Step();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        &shown, threads);
     }
     ASSERT_GE(progress.log.size(), 3u);
     EXPECT_EQ(progress.log.front(), -1);
@@ -114,14 +120,17 @@ TEST_F(ParallelTest, ErrorStopsTheLoopAndIsRethrownOnce)
       try {
         ProgressScope scope(100000);
         ParallelProgress shown(scope);
-        ParallelFor(100000, [&](int i, int) {
-          ++ran;
-          if (c.failing < 0 || i == c.failing) {
-            ++thrown;
-            throw EOverflow(QStringLiteral("overflow at %1").arg(i));
-          }
-          shown.Step();
-        }, &shown, threads);
+        ParallelFor(
+          100000,
+          [&](int i, int) {
+            ++ran;
+            if (c.failing < 0 || i == c.failing) {
+              ++thrown;
+              throw EOverflow(QStringLiteral("overflow at %1").arg(i));
+            }
+            shown.Step();
+          },
+          &shown, threads);
       } catch (const EOverflow& e) {
         ++caught;
         EXPECT_TRUE(e.Message.startsWith(QStringLiteral("overflow at"))) << e.Message.toStdString();
@@ -171,8 +180,8 @@ TEST_F(ParallelTest, ParsesThreadCounts)
     const char* text;
     int expected;  // 0: refused
   };
-  const Case cases[] = {{"1", 1}, {"2", 2}, {" 7 ", 7}, {"256", 256}, {"0", 0}, {"257", 0},
-                        {"-1", 0}, {"two", 0}, {"2.5", 0}, {"", 0}, {"3x", 0}};
+  const Case cases[] = {{"1", 1},  {"2", 2},   {" 7 ", 7}, {"256", 256}, {"0", 0}, {"257", 0},
+                        {"-1", 0}, {"two", 0}, {"2.5", 0}, {"", 0},      {"3x", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int n = -1;

@@ -62,7 +62,7 @@ TEST_F(PictureFiles, EveryFormatLoads)
     const char* format;
     int tolerance;  // lossy formats
   } cases[] = {
-    {"p.bmp", "bmp", 0}, {"p.png", "png", 0},   {"p.jpg", "jpeg", 12},
+    {"p.bmp", "bmp", 0},    {"p.png", "png", 0},  {"p.jpg", "jpeg", 12},
     {"p.webp", "webp", 12}, {"p.tif", "tiff", 0}, {"p.tiff", "tiff", 0},
   };
   for (const auto& c : cases) {
@@ -173,7 +173,7 @@ TEST(PictureScaling, AreaAveragesExactly)
   image.setPixel(1, 0, qRgb(90, 90, 90));
   image.setPixel(2, 0, qRgb(240, 240, 240));
   const QImage scaled = AreaDownscale(image, 2, 1);
-  EXPECT_EQ(scaled.pixel(0, 0), qRgb(30, 30, 30));    // (0 + 90 / 2) / 1.5
+  EXPECT_EQ(scaled.pixel(0, 0), qRgb(30, 30, 30));     // (0 + 90 / 2) / 1.5
   EXPECT_EQ(scaled.pixel(1, 0), qRgb(190, 190, 190));  // (90 / 2 + 240) / 1.5
   const QImage same = AreaDownscale(image, 3, 1);
   EXPECT_EQ(same, image);

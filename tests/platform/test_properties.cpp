@@ -11,7 +11,13 @@ FormSpec Form()
   f.Caption = QStringLiteral("TestOpt");
   f.Controls = {
     {QStringLiteral("XVal"), ControlKind::Edit, QStringLiteral("0"), 72, 8, 121, 21},
-    {QStringLiteral("Typ"), ControlKind::ComboBox, QStringLiteral("Typ"), 72, 168, 145, 21,
+    {QStringLiteral("Typ"),
+     ControlKind::ComboBox,
+     QStringLiteral("Typ"),
+     72,
+     168,
+     145,
+     21,
      {QStringLiteral("Perspective  "), QStringLiteral("Parallel")}},
   };
   return f;

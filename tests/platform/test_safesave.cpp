@@ -1,9 +1,9 @@
 // Saves that fail leave the old file as it was; targets that are not files are
 // refused; reads take only regular files of a bounded size.
 
-#include "platform/SafeSave.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "support/small_disk.h"
 
 #include <QDir>

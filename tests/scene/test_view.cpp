@@ -1,5 +1,5 @@
-#include "scene/View.h"
 #include "platform/Errors.h"
+#include "scene/View.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@ namespace {
 
 // A scene object that records what the scene asks of it.
 struct Probe : tRayObject {
-  explicit Probe(int kind = okSphere, bool hit = false, bool grabs = false) : hit(hit), grabs(grabs)
-  {
-    Kind = kind;
-  }
+  explicit Probe(int kind = okSphere, bool hit = false, bool grabs = false) : hit(hit), grabs(grabs) { Kind = kind; }
   void Draw() override { log->push_back("draw " + std::to_string(Id)); }
   void DrawHandles() override { log->push_back("handles " + std::to_string(Id)); }
   bool HitTest(int, int) override { return hit; }

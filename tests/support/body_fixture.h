@@ -3,10 +3,10 @@
 // (0, 0), so the scene origin sits on pixel (226, 193) and one unit is 20 pixels.
 
 #include "geometry/ShortestText.h"
-#include "scene/RayObject.h"
 #include "platform/Bitmap.h"
 #include "platform/Properties.h"
 #include "platform/Text.h"
+#include "scene/RayObject.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +83,12 @@ protected:
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
         if (Black(x, y)) {
-          if (b.left < 0 || x < b.left) b.left = x;
-          if (b.right < 0 || x > b.right) b.right = x;
-          if (b.top < 0) b.top = y;
+          if (b.left < 0 || x < b.left)
+            b.left = x;
+          if (b.right < 0 || x > b.right)
+            b.right = x;
+          if (b.top < 0)
+            b.top = y;
           b.bottom = y;
         }
     return b;
@@ -97,8 +100,8 @@ protected:
     for (int py = y - 3; py <= y + 2; ++py)
       for (int px = x - 3; px <= x + 2; ++px)
         if (!Black(px, py))
-          return ::testing::AssertionFailure() << "no handle on (" << x << ", " << y << "): (" << px << ", " << py
-                                               << ") is not black";
+          return ::testing::AssertionFailure()
+                 << "no handle on (" << x << ", " << y << "): (" << px << ", " << py << ") is not black";
     return ::testing::AssertionSuccess();
   }
 

@@ -178,8 +178,9 @@ TEST_F(UiTest, EveryControlOfEveryWindowHasANameOfItsOwn)
   ASSERT_NE(out->View3D(), nullptr);
   TPageSetup pageSetup(out);
 
-  const QWidget* windows[] = {&Main(), Main().AnaOpt(), options, out, out->EyeViewWindow(), out->View3D(),
-                              &pageSetup, &program->Done(), &program->StartAusgabe()};
+  const QWidget* windows[] = {&Main(),    Main().AnaOpt(),      options,
+                              out,        out->EyeViewWindow(), out->View3D(),
+                              &pageSetup, &program->Done(),     &program->StartAusgabe()};
   for (const QWidget* w : windows) {
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->objectName().isEmpty()) << w->windowTitle().toStdString();

@@ -1,20 +1,20 @@
 // The drawing options window "DrawOpt    " and the output window "Output ".
 
-#include "painters/Painter.h"
 #include "app/Render.h"
-#include "ui/OutputWindow.h"
+#include "painters/Painter.h"
 #include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui_support.h"
 
-#include <algorithm>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -102,13 +102,15 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_EQ(PaintPrint(*ana, 2, 72)->Bitmap->Image(), p->Bitmap->Image());
   EXPECT_EQ(out->Picture().Image(), p->Bitmap->Image());
   EXPECT_EQ(messages.Messages, QStringList{SizeMessage(*p)});
-  EXPECT_EQ(SizeMessage(*p), "Width  " + FloatToStr(PrintWidth(*p)) + " cm\rHeight" + FloatToStr(PrintHeight(*p)) +
-                               " cm");
+  EXPECT_EQ(SizeMessage(*p),
+            "Width  " + FloatToStr(PrintWidth(*p)) + " cm\rHeight" + FloatToStr(PrintHeight(*p)) + " cm");
   EXPECT_EQ(out->windowTitle(), "Output ");
   EXPECT_EQ(Child<QAction>(out, "Speichern1")->text(), "Save     ");
   EXPECT_EQ(Child<QAction>(out, "Kopieren")->text(), "Copy    ");
   EXPECT_EQ(Child<QAction>(out, "EyeView1")->text(), "Eye view");
-  EXPECT_EQ(out->menuBar()->actions().mid(0, 3), (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"), Child<QAction>(out, "EyeView1")}));
+  EXPECT_EQ(out->menuBar()->actions().mid(0, 3),
+            (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"),
+                             Child<QAction>(out, "EyeView1")}));
   EXPECT_EQ(Child<QAction>(out, "View3D1")->text(), "3-D view");
   EXPECT_TRUE(out->menuBar()->actions().contains(Child<QAction>(out, "View3D1")));
 }
@@ -172,7 +174,8 @@ TEST_F(DrawingTest, RemovedAnamorphosisIsNotPainted)
   };
   const Case cases[] = {
     {"Delete > Anamorphose", [&] { Trigger("Anamorphose2"); }},
-    {"its camera deleted", [&] {
+    {"its camera deleted",
+     [&] {
        View().Selected = scene.camera;
        Trigger("Object");
      }},
@@ -182,8 +185,8 @@ TEST_F(DrawingTest, RemovedAnamorphosisIsNotPainted)
     messages.Messages.clear();
     if (!View().Anamorph) {
       if (!View().Find(scene.camera->Id)) {
-        scene.camera = View().AddObject(
-          std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
+        scene.camera =
+          View().AddObject(std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
       }
       ana = MakeAnamorphosis(scene);
       ASSERT_NE(ana, nullptr);

@@ -2,8 +2,6 @@
 
 #include "app/EyeView.h"
 #include "app/Render.h"
-#include "ui/OutputWindow.h"
-#include "ui/ProgressWindow.h"
 #include "ui/DrawingOptions.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/OutputWindow.h"
@@ -45,7 +43,8 @@ protected:
   // The three images as shown, in their order.
   static QList<QImage> Shown(const TEyeViewWindow& w)
   {
-    return {Child<QLabel>(w, "Seen")->pixmap().toImage(), Child<QLabel>(w, "Original")->pixmap().toImage(), Child<QLabel>(w, "Difference")->pixmap().toImage()};
+    return {Child<QLabel>(w, "Seen")->pixmap().toImage(), Child<QLabel>(w, "Original")->pixmap().toImage(),
+            Child<QLabel>(w, "Difference")->pixmap().toImage()};
   }
 };
 
@@ -91,7 +90,8 @@ TEST_F(EyeViewTest, ShowsTheSimulationOfThePrintBesideThePicture)
   EXPECT_EQ(shown[2], expected.Difference.Image().convertToFormat(shown[2].format()));
   for (const QString& caption : {EyeViewSeenCaption, EyeViewPictureCaption, EyeViewDifferenceCaption})
     EXPECT_TRUE(HasLabel(*w, caption)) << caption.toStdString();
-  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewFigures(expected))) << Child<QLabel>(w, "Figures")->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewFigures(expected)))
+    << Child<QLabel>(w, "Figures")->text().toStdString();
   EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains(EyeViewLegend));
 
   // Each command opens a window of its own.
@@ -138,7 +138,8 @@ TEST_F(EyeViewTest, AnAnamorphosisThatLeftTheSceneHasNoEyeView)
     std::function<void()> remove;
   } cases[] = {
     {"Delete > Anamorphose", [&] { Trigger("Anamorphose2"); }},
-    {"its mirror deleted", [&] {
+    {"its mirror deleted",
+     [&] {
        View().Selected = Anamorph()->Mirror;
        Trigger("Object");
      }},
@@ -191,7 +192,8 @@ TEST_F(EyeViewTest, AChangedSetUpIsNamedAboveTheFigures)
   ASSERT_NE(out, nullptr);
   Child<QAction>(out, "EyeView1")->trigger();
   ASSERT_NE(out->EyeViewWindow(), nullptr);
-  EXPECT_TRUE(Child<QLabel>(out->EyeViewWindow(), "Figures")->text().startsWith(EyeViewFigures(out->EyeViewWindow()->Result())));
+  EXPECT_TRUE(
+    Child<QLabel>(out->EyeViewWindow(), "Figures")->text().startsWith(EyeViewFigures(out->EyeViewWindow()->Result())));
 
   // A new picture after the print: the print is now seen against it.
   QGuiApplication::clipboard()->setImage(QuarterPicture(48, 36).Image());
@@ -201,7 +203,8 @@ TEST_F(EyeViewTest, AChangedSetUpIsNamedAboveTheFigures)
   ExpectNoErrors();
   TEyeViewWindow* w = out->EyeViewWindow();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains("changed")) << Child<QLabel>(w, "Figures")->text().toStdString();
+  EXPECT_TRUE(Child<QLabel>(w, "Figures")->text().contains("changed"))
+    << Child<QLabel>(w, "Figures")->text().toStdString();
   EXPECT_EQ(w->Picture().Image().size(), QSize(48, 36));
   EXPECT_EQ(Child<QLabel>(w, "Seen")->pixmap().size(), QSize(48, 36) * w->Scale());
 }

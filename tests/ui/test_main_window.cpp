@@ -14,9 +14,8 @@
 
 TEST_F(UiTest, StartsWithItsWindowsInOrder)
 {
-  EXPECT_EQ(program->CreationOrder(),
-            QStringList({"DuzEdo", "KugelOpt", "EbenenOpt", "Done", "Ausgabe", "KegelOpt", "ZeichnenOpt", "ZylOpt",
-                         "KameraOpt", "EllipsOpt"}));
+  EXPECT_EQ(program->CreationOrder(), QStringList({"DuzEdo", "KugelOpt", "EbenenOpt", "Done", "Ausgabe", "KegelOpt",
+                                                   "ZeichnenOpt", "ZylOpt", "KameraOpt", "EllipsOpt"}));
   EXPECT_EQ(Main().windowTitle(), "DuzEdo");
   EXPECT_EQ(Main().pos(), QPoint(198, 130));
   EXPECT_EQ(Main().Image1()->size(), QSize(453, 386));
@@ -147,7 +146,7 @@ TEST_F(UiTest, CreateEntriesAddSelectedObjectsWithIncreasingIds)
     const char* item;
     int kind;
   };
-  const Case cases[] = {{"Zylinder1", okCylinder}, {"Kegel1", okCone},   {"Kugel1", okSphere},
+  const Case cases[] = {{"Zylinder1", okCylinder},   {"Kegel1", okCone},  {"Kugel1", okSphere},
                         {"Ellipsoid1", okEllipsoid}, {"Ebene1", okPlane}, {"Kamera1", okCamera}};
   int id = 0;
   for (const Case& c : cases) {

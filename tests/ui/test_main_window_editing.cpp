@@ -2,13 +2,13 @@
 // full redraws, readable numbers, the growing side view with zoom, pan, fit and
 // the status line, undo and redo, unsaved changes, recent scenes and dropped files.
 
+#include "app/SceneFile.h"
 #include "geometry/ShortestText.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
-#include "app/SceneFile.h"
-#include "ui/OutputWindow.h"
+#include "objects/Ellipsoid.h"
 #include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/PropertiesForm.h"
 #include "ui/SceneHistory.h"
 #include "ui/ViewNavigation.h"
@@ -16,12 +16,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,7 +48,10 @@ void TypeInto(TPropertiesForm& form, const QString& control, const QString& text
   QTest::keyClicks(edit, text);
 }
 
-void PressOK(TPropertiesForm& form) { QTest::mouseClick(qobject_cast<QPushButton*>(form.Control("OK")), Qt::LeftButton); }
+void PressOK(TPropertiesForm& form)
+{
+  QTest::mouseClick(qobject_cast<QPushButton*>(form.Control("OK")), Qt::LeftButton);
+}
 
 class DeskTest : public UiTest {
 protected:
@@ -122,9 +125,12 @@ TEST_F(DeskTest, SizesOfZeroOrLessAreRefusedWhereTyped)
     const char* field;
   };
   const Case cases[] = {
-    {"Kugel1", KugelOptForm(), "RadVal", "radius"},        {"Zylinder1", ZylOptForm(), "RadVal", "radius"},
-    {"Kegel1", KegelOptForm(), "RadVal", "radius"},        {"Kegel1", KegelOptForm(), "HVal", "height"},
-    {"Ellipsoid1", EllipsOptForm(), "XRadVal", "x semi-axis"}, {"Ellipsoid1", EllipsOptForm(), "ZRadVal", "z semi-axis"},
+    {"Kugel1", KugelOptForm(), "RadVal", "radius"},
+    {"Zylinder1", ZylOptForm(), "RadVal", "radius"},
+    {"Kegel1", KegelOptForm(), "RadVal", "radius"},
+    {"Kegel1", KegelOptForm(), "HVal", "height"},
+    {"Ellipsoid1", EllipsOptForm(), "XRadVal", "x semi-axis"},
+    {"Ellipsoid1", EllipsOptForm(), "ZRadVal", "z semi-axis"},
   };
   for (const Case& c : cases) {
     for (const char* typed : {"0", "-2"}) {
@@ -597,10 +603,10 @@ TEST_F(DeskTest, ShortcutsReachTheirCommands)
   const struct {
     const char* item;
     QKeySequence key;
-  } keys[] = {{"SzeneOeffnen1", QKeySequence::Open}, {"SzeneSpeichern1", QKeySequence::Save},
-              {"Object", QKeySequence(Qt::Key_Delete)}, {"Zeichnen1", QKeySequence(Qt::Key_F5)},
-              {"ZoomIn1", QKeySequence(Qt::Key_Plus)},  {"Zoom1", QKeySequence(Qt::Key_Minus)},
-              {"ZoomFit1", QKeySequence(Qt::Key_Home)}, {"Undo1", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+  } keys[] = {{"SzeneOeffnen1", QKeySequence::Open},        {"SzeneSpeichern1", QKeySequence::Save},
+              {"Object", QKeySequence(Qt::Key_Delete)},     {"Zeichnen1", QKeySequence(Qt::Key_F5)},
+              {"ZoomIn1", QKeySequence(Qt::Key_Plus)},      {"Zoom1", QKeySequence(Qt::Key_Minus)},
+              {"ZoomFit1", QKeySequence(Qt::Key_Home)},     {"Undo1", QKeySequence(Qt::CTRL | Qt::Key_Z)},
               {"Redo1", QKeySequence(Qt::CTRL | Qt::Key_Y)}};
   for (const auto& k : keys) {
     EXPECT_TRUE(Main().Item(k.item)->shortcuts().contains(k.key)) << k.item;
@@ -672,7 +678,8 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
   ASSERT_EQ(messages.Messages.size(), 1);
   EXPECT_TRUE(messages.Messages.front().startsWith("Width  "));
   const QSize print = out->Picture().Image().size();
-  const QRegularExpression line(QStringLiteral("^\\d+\\.\\d\\d \u00d7 \\d+\\.\\d\\d cm, (\\d+) \u00d7 (\\d+) pixels at 20 DPI$"));
+  const QRegularExpression line(
+    QStringLiteral("^\\d+\\.\\d\\d \u00d7 \\d+\\.\\d\\d cm, (\\d+) \u00d7 (\\d+) pixels at 20 DPI$"));
   const auto m = line.match(Child<QLabel>(out, "SizeLine")->text());
   ASSERT_TRUE(m.hasMatch()) << Child<QLabel>(out, "SizeLine")->text().toStdString();
   EXPECT_EQ(m.captured(1).toInt(), print.width());
@@ -697,7 +704,9 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
   EXPECT_DOUBLE_EQ(out->Scale(), 0.8);
   QTest::mouseClick(Child<QToolButton>(out, "FitButton"), Qt::LeftButton);
   EXPECT_TRUE(out->Fitted());
-  for (QWidget* w : std::initializer_list<QWidget*>{Child<QLabel>(out, "SizeLine"), Child<QToolButton>(out, "FitButton"), Child<QToolButton>(out, "ActualButton")})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Child<QLabel>(out, "SizeLine"), Child<QToolButton>(out, "FitButton"),
+                                       Child<QToolButton>(out, "ActualButton")})
     EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
 }
 

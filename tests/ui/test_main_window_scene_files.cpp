@@ -1,9 +1,9 @@
 // "File > Open scene ..." and "File > Save scene ...".
 
-#include "objects/Sphere.h"
 #include "app/SceneFile.h"
-#include "ui/OutputWindow.h"
+#include "objects/Sphere.h"
 #include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
 

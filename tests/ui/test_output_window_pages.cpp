@@ -2,9 +2,8 @@
 
 #include "app/Render.h"
 #include "app/pdf_support.h"
-#include "ui/OutputWindow.h"
-#include "app/pdf_support.h"
 #include "ui/DrawingOptions.h"
+#include "ui/OutputWindow.h"
 #include "ui/PageSetupDialog.h"
 #include "ui_support.h"
 
@@ -61,8 +60,11 @@ TEST_F(PagesUi, TheOutputWindowOffersPagesBesideItsOwnItems)
   EXPECT_EQ(Child<QAction>(out, "Seite1")->text(), "Page set-up ...");
   EXPECT_EQ(Child<QAction>(out, "Drucken1")->text(), "Print ...");
   EXPECT_EQ(Child<QAction>(out, "PdfExport1")->text(), "Export PDF ...");
-  EXPECT_EQ(out->menuBar()->actions(), (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"), Child<QAction>(out, "EyeView1"), Child<QAction>(out, "View3D1"), Child<QAction>(out, "Seite1"),
-                                                        Child<QAction>(out, "Drucken1"), Child<QAction>(out, "PdfExport1")}));
+  EXPECT_EQ(out->menuBar()->actions(),
+            (QList<QAction*>{Child<QAction>(out, "Speichern1"), Child<QAction>(out, "Kopieren"),
+                             Child<QAction>(out, "EyeView1"), Child<QAction>(out, "View3D1"),
+                             Child<QAction>(out, "Seite1"), Child<QAction>(out, "Drucken1"),
+                             Child<QAction>(out, "PdfExport1")}));
 }
 
 // Printing goes through QPrinter with the same layout and painting as the PDF:
@@ -79,7 +81,8 @@ TEST_F(PagesUi, PrintingToAPdfPrinterGivesTheTrueSizeSheet)
     EXPECT_NEAR(s.height(), 297, 0.15);
   }
   const QString text = pdf::Text(file, 1).simplified();
-  EXPECT_TRUE(text.contains(QStringLiteral("look from here: 9.0 cm away, 7.0 cm above the paper"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("look from here: 9.0 cm away, 7.0 cm above the paper")))
+    << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("scene cylinder-mirror.json"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("painter plasma, 100 DPI"))) << text.toStdString();
   constexpr double dpi = 600;
@@ -99,9 +102,12 @@ TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
     EXPECT_EQ(Child<QComboBox>(dialog, "Paper")->currentData().toString(), "A4");
     EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(dialog, "Margin")->value(), 10);
     EXPECT_TRUE(Child<QRadioButton>(dialog, "Tile")->isChecked());
-    EXPECT_TRUE(Child<QCheckBox>(dialog, "MarkFootprint")->isChecked() && Child<QCheckBox>(dialog, "MarkEye")->isChecked() && Child<QCheckBox>(dialog, "MarkCaption")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "MarkFootprint")->isChecked() &&
+                Child<QCheckBox>(dialog, "MarkEye")->isChecked() &&
+                Child<QCheckBox>(dialog, "MarkCaption")->isChecked());
     EXPECT_FALSE(Child<QDoubleSpinBox>(dialog, "PaperWidth")->isEnabled());
-    Child<QComboBox>(dialog, "Paper")->setCurrentIndex(Child<QComboBox>(dialog, "Paper")->findData(QStringLiteral("Custom")));
+    Child<QComboBox>(dialog, "Paper")
+      ->setCurrentIndex(Child<QComboBox>(dialog, "Paper")->findData(QStringLiteral("Custom")));
     EXPECT_TRUE(Child<QDoubleSpinBox>(dialog, "PaperWidth")->isEnabled());
     Child<QDoubleSpinBox>(dialog, "PaperWidth")->setValue(100);
     Child<QDoubleSpinBox>(dialog, "PaperHeight")->setValue(100);

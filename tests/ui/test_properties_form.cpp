@@ -1,8 +1,8 @@
 // The properties windows built from the forms each kind of object records.
 
-#include "objects/Ellipsoid.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "ui/Forms.h"
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
@@ -45,12 +45,8 @@ TEST_F(UiTest, PropertiesWindowsAreBuiltFromTheirForms)
       }
       EXPECT_EQ(form.Text(c.Name), c.Caption);
       switch (c.Kind) {
-      case ControlKind::Label:
-        EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), c.Caption);
-        break;
-      case ControlKind::Edit:
-        EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text(), c.Caption);
-        break;
+      case ControlKind::Label: EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), c.Caption); break;
+      case ControlKind::Edit: EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text(), c.Caption); break;
       case ControlKind::Button:
         EXPECT_EQ(qobject_cast<QPushButton*>(widget)->text(), c.Caption);
         EXPECT_EQ(qobject_cast<QPushButton*>(widget)->isDefault(), c.Default);
@@ -77,8 +73,8 @@ TEST_F(UiTest, EveryCreatedObjectOpensItsOwnWindowAndOKAppliesWithoutChanges)
   const struct {
     const char* item;
     const FormSpec* form;
-  } cases[] = {{"Kugel1", &KugelOptForm()},     {"Zylinder1", &ZylOptForm()},     {"Kegel1", &KegelOptForm()},
-               {"Ebene1", &EbenenOptForm()},    {"Ellipsoid1", &EllipsOptForm()}, {"Kamera1", &KameraOptForm()}};
+  } cases[] = {{"Kugel1", &KugelOptForm()},  {"Zylinder1", &ZylOptForm()},     {"Kegel1", &KegelOptForm()},
+               {"Ebene1", &EbenenOptForm()}, {"Ellipsoid1", &EllipsOptForm()}, {"Kamera1", &KameraOptForm()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     Trigger(c.item);
@@ -161,8 +157,8 @@ TEST_F(UiTest, RemovedObjectsWindowWritesNothing)
   const struct {
     const char* item;
     const FormSpec* form;
-  } cases[] = {{"Kugel1", &KugelOptForm()},     {"Zylinder1", &ZylOptForm()},     {"Kegel1", &KegelOptForm()},
-               {"Ebene1", &EbenenOptForm()},    {"Ellipsoid1", &EllipsOptForm()}, {"Kamera1", &KameraOptForm()}};
+  } cases[] = {{"Kugel1", &KugelOptForm()},  {"Zylinder1", &ZylOptForm()},     {"Kegel1", &KegelOptForm()},
+               {"Ebene1", &EbenenOptForm()}, {"Ellipsoid1", &EllipsOptForm()}, {"Kamera1", &KameraOptForm()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     Trigger(c.item);

@@ -1,9 +1,6 @@
 // The Qt services, the error guard and the progress window.
 
 #include "platform/Errors.h"
-#include "ui/SetupDialog.h"
-#include "ui/OutputWindow.h"
-#include "ui/ProgressWindow.h"
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/ProgressWindow.h"
@@ -92,23 +89,33 @@ TEST(ConnectGuarded, AnErrorInAHandlerReachesTheErrorBoxAndNotTheEventLoop)
   } cases[] = {
     {"member taking the signal's value",
      [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Take); },
-     5, {5}, {}},
+     5,
+     {5},
+     {}},
     {"member refusing the value",
      [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Take); },
-     -3, {-3}, {"refused -3"}},
+     -3,
+     {-3},
+     {"refused -3"}},
     {"member taking nothing",
      [](QSlider& s, GuardedReceiver& r) { ConnectGuarded(&s, &QSlider::valueChanged, &r, &GuardedReceiver::Poke); },
-     -3, {0}, {}},
+     -3,
+     {0},
+     {}},
     {"function object taking the value",
      [](QSlider& s, GuardedReceiver& r) {
        ConnectGuarded(&s, &QSlider::valueChanged, &r, [&r](int v) { r.Take(v * 2); });
      },
-     -4, {-8}, {"refused -8"}},
+     -4,
+     {-8},
+     {"refused -8"}},
     {"function object taking nothing, any error",
      [](QSlider& s, GuardedReceiver& r) {
        ConnectGuarded(&s, &QSlider::valueChanged, &r, [] { throw std::runtime_error("disk full"); });
      },
-     1, {}, {"disk full"}},
+     1,
+     {},
+     {"disk full"}},
   };
   for (const auto& c : cases) {
     messages.Errors.clear();

@@ -25,10 +25,12 @@ constexpr int kSteps = 3000;
 // A bound on the run, not a measurement: the monkey stops early on a slow machine.
 constexpr qint64 kMaxMilliseconds = 120000;
 
-const char* const kMenuItems[] = {"Zylinder1", "Kegel1",          "Kugel1",           "Ellipsoid1",   "Ebene1",
-                                  "Kamera1",   "Anamorphose1",    "Object",           "Anamorphose2", "Eigenschaften1",
-                                  "Zeichnen1", "NeuesBildladen1", "NeuesBildeinfgen1", "ZoomIn1",      "Zoom1",
-                                  "SzeneOeffnen1", "SzeneSpeichern1"};
+const char* const kMenuItems[] = {"Zylinder1",         "Kegel1",         "Kugel1",
+                                  "Ellipsoid1",        "Ebene1",         "Kamera1",
+                                  "Anamorphose1",      "Object",         "Anamorphose2",
+                                  "Eigenschaften1",    "Zeichnen1",      "NeuesBildladen1",
+                                  "NeuesBildeinfgen1", "ZoomIn1",        "Zoom1",
+                                  "SzeneOeffnen1",     "SzeneSpeichern1"};
 const char* const kTexts[] = {"1", "-2", "0", "0.5", "3", "10", "72", "1e30", "-1e-30", "abc", "", "1e6", "7.25"};
 
 // What is wrong with the scene, or empty.

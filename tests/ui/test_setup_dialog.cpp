@@ -1,9 +1,9 @@
 // The set-up dialog "AnaOpt": its messages, choices, picture sources, kinds and
 // what happens when chosen objects leave the scene.
 
-#include "objects/Ellipsoid.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
+#include "objects/Ellipsoid.h"
 #include "ui_support.h"
 
 #include <QClipboard>
@@ -31,9 +31,11 @@ TEST_F(UiTest, SetupDialogStartsEmpty)
   EXPECT_TRUE(Child<QPushButton>(d, "Button1")->isDefault());
   EXPECT_TRUE(d.PicName.isEmpty());
   const std::pair<QWidget*, QRect> places[] = {
-    {Child<QPushButton>(d, "Kamera"), {16, 16, 75, 25}},  {Child<QPushButton>(d, "Spiegel"), {16, 48, 75, 25}}, {Child<QPushButton>(d, "Papier"), {16, 80, 75, 25}},
-    {Child<QPushButton>(d, "InsPic"), {56, 120, 129, 25}}, {Child<QPushButton>(d, "LoadPic"), {56, 152, 129, 25}}, {Child<QComboBox>(d, "AnaTyp"), {48, 192, 145, 21}},
-    {Child<QLineEdit>(d, "IoRVal"), {104, 232, 121, 21}}, {Child<QPushButton>(d, "Button1"), {32, 272, 75, 25}}, {Child<QPushButton>(d, "Button2"), {144, 272, 75, 25}}};
+    {Child<QPushButton>(d, "Kamera"), {16, 16, 75, 25}},    {Child<QPushButton>(d, "Spiegel"), {16, 48, 75, 25}},
+    {Child<QPushButton>(d, "Papier"), {16, 80, 75, 25}},    {Child<QPushButton>(d, "InsPic"), {56, 120, 129, 25}},
+    {Child<QPushButton>(d, "LoadPic"), {56, 152, 129, 25}}, {Child<QComboBox>(d, "AnaTyp"), {48, 192, 145, 21}},
+    {Child<QLineEdit>(d, "IoRVal"), {104, 232, 121, 21}},   {Child<QPushButton>(d, "Button1"), {32, 272, 75, 25}},
+    {Child<QPushButton>(d, "Button2"), {144, 272, 75, 25}}};
   for (const auto& [w, place] : places)
     EXPECT_EQ(w->geometry(), place) << w->objectName().toStdString();
 }
@@ -108,7 +110,8 @@ TEST_F(UiTest, ChoiceButtonsWithNothingSelectedDoNothing)
   Trigger("Kugel1");
   TAnaOpt& d = OpenSetup();
   View().Selected = nullptr;
-  for (QPushButton* b : {Child<QPushButton>(d, "Kamera"), Child<QPushButton>(d, "Spiegel"), Child<QPushButton>(d, "Papier")})
+  for (QPushButton* b :
+       {Child<QPushButton>(d, "Kamera"), Child<QPushButton>(d, "Spiegel"), Child<QPushButton>(d, "Papier")})
     QTest::mouseClick(b, Qt::LeftButton);
   EXPECT_EQ(Child<QLabel>(d, "Label1")->text(), "---");
   EXPECT_EQ(d.CameraObj, nullptr);
@@ -180,7 +183,7 @@ TEST_F(UiTest, KindAndIndexReachTheAnamorphosis)
   struct Case {
     const char* name;
     QChar separator;
-    int item;  // -1: the list untouched
+    int item;               // -1: the list untouched
     const char* indexText;  // null: the default text
     int type;
     Ext index;

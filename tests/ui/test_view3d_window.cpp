@@ -27,10 +27,7 @@ protected:
     return windows.size() == 1 ? windows.front() : nullptr;
   }
   // Waits until the full frame of the present viewer is shown.
-  static void Settle(TView3DWindow& w)
-  {
-    QTRY_VERIFY_WITH_TIMEOUT(w.Idle() && w.ShowingFull(), 60000);
-  }
+  static void Settle(TView3DWindow& w) { QTRY_VERIFY_WITH_TIMEOUT(w.Idle() && w.ShowingFull(), 60000); }
   static double Distance(const tVector& a, const tVector& b)
   {
     return std::sqrt(double((Ext(a.x) - b.x) * (Ext(a.x) - b.x) + (Ext(a.y) - b.y) * (Ext(a.y) - b.y) +
@@ -54,8 +51,9 @@ TEST_F(View3DWindowTest, OpensFromTheMenuAndShowsTheFullFrameWhenTheMouseStops)
   const int before = w->FramesShown();
   const tVector from = w->Viewer().From;
   QTest::mousePress(Child<View3DCanvas>(w, "Canvas"), Qt::LeftButton, {}, QPoint(100, 100));
-  QMouseEvent move(QEvent::MouseMove, QPointF(160, 110), Child<View3DCanvas>(w, "Canvas")->mapToGlobal(QPointF(160, 110)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(160, 110),
+                   Child<View3DCanvas>(w, "Canvas")->mapToGlobal(QPointF(160, 110)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(Child<View3DCanvas>(w, "Canvas"), &move);
   QTest::mouseRelease(Child<View3DCanvas>(w, "Canvas"), Qt::LeftButton, {}, QPoint(160, 110));
   EXPECT_GT(Distance(from, w->Viewer().From), 1e-3);
@@ -101,7 +99,7 @@ TEST_F(View3DWindowTest, TheSetUpIsTakenAgainSafelyWhileRendering)
   const tVector centre = w->Scene().Centre();
   for (int i = 0; i < 5; ++i) {
     mirror->Center.x = Ext(mirror->Center.x) + 0.5L;
-    w->Orbit(0.1, 0);  // a frame under way ...
+    w->Orbit(0.1, 0);                                                   // a frame under way ...
     QTest::mouseClick(Child<QPushButton>(w, "Again"), Qt::LeftButton);  // ... stopped before the copy is replaced
   }
   EXPECT_NEAR(double(Ext(w->Scene().Centre().x) - centre.x), 2.5, 1e-9);

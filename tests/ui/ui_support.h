@@ -3,27 +3,26 @@
 // started program, and menu and mouse helpers.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "platform/Bitmap.h"
-#include "platform/Services.h"
-#include "platform/Text.h"
 #include "objects/Camera.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "platform/Bitmap.h"
+#include "platform/Services.h"
+#include "platform/Text.h"
 #include "ui/MainWindow.h"
-#include "ui/SetupDialog.h"
 #include "ui/Program.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SetupDialog.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,8 +129,8 @@ inline TBitmap QuarterPicture(int w, int h)
 // The offscreen platform warns about every raise(); the windows raise themselves when shown.
 inline void QuietOffscreenWarnings()
 {
-  static const QtMessageHandler previous = qInstallMessageHandler(
-    [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  static const QtMessageHandler previous =
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
       if (!text.startsWith(QLatin1String("This plugin does not support")))
         previous(type, context, text);
     });
@@ -190,8 +189,8 @@ protected:
   Scene AddScene()
   {
     Scene s;
-    s.camera = View().AddObject(
-      std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
+    s.camera =
+      View().AddObject(std::make_unique<tcamera>(Vec(0.0L, -6.0L, 4.0L), Vec(0.0L, 6.0L, -3.0L), XVec, NullVec));
     s.sphere = View().AddObject(std::make_unique<tSphere>(Vec(0.0L, 0.0L, 1.0L), 1.0L));
     s.plane = View().AddObject(std::make_unique<tPlane>(NullVec, ZVec));
     return s;
