@@ -21,7 +21,12 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCATOPTRIC_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
+# LeakSanitizer's own tracer crashes at exit (signal 11 in its StopTheWorld) after Qt's image-format
+# plugins have run in that process, though the test passes; that one test runs without leak detection.
+plugins='^PictureFiles\.EveryFormatLoads$'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E "$plugins"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -R "$plugins"
 
 bash scripts/fuzz.sh 60
