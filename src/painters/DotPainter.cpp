@@ -32,17 +32,18 @@ void tDotPainter::PaintParallel(ProgressScope& progress)
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   const tCornerPixels corners = PlaceCorners();
-  PaintInBands(progress, [&](tPrintBand& band) {
-    for (int x = 0; x <= W - 1; ++x) {
-      for (int y = 0; y <= H - 1; ++y) {
-        if (!Anamorph->MapHit[x][y])
-          continue;
-        const TPoint P = corners.Pixel[corners.Index(x, y)];
-        if (band.Touches(P.y, P.y))
-          band.Put(P.x, P.y, Sample(x, y));
-      }
-      band.Step();
-    }
-    band.Step();  // the last column, whose corner points carry no picture pixel
-  });
+  // W + 1 columns for progress: the last one's corner points carry no picture pixel.
+  PaintCellsInBands(
+    progress, W + 1, H,
+    [&](int x, int y, tCellBox& box) {
+      if (x == W || !Anamorph->MapHit[x][y])
+        return false;
+      const TPoint P = corners.Pixel[corners.Index(x, y)];
+      box = {P.x, P.x, P.y, P.y};
+      return true;
+    },
+    [&](tPrintBand& band, int x, int y) {
+      const TPoint P = corners.Pixel[corners.Index(x, y)];
+      band.Put(P.x, P.y, Sample(x, y));
+    });
 }

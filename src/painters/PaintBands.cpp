@@ -1,5 +1,5 @@
 // Painting on all threads: the print in horizontal bands, one worker each, every
-// worker going over all cells in the one-thread order and keeping only its rows.
+// worker going over the cells that touch its rows in the one-thread order and keeping only its rows.
 // A pixel's last writer is then the same cell as on one thread, so the prints agree
 // bit for bit.
 
@@ -11,11 +11,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// Bands per thread: more bands even out the work, each band goes over all cells once.
+// Bands per thread: more bands even out the work.
 constexpr int BandsPerThread = 2;
+// What going to a cell costs beside its pixels, in pixels.
+constexpr int CellCost = 8;
 
 }  // namespace
 
@@ -45,44 +49,91 @@ tPainter::tCornerPixels tPainter::PlaceCorners() const
         corners.Pixel[i] = CornerPixel(x, y);
     }
   });
-  corners.ColumnTop.assign(std::size_t(std::max(W, 0)), INT_MAX);
-  corners.ColumnBottom.assign(std::size_t(std::max(W, 0)), INT_MIN);
-  ParallelFor(W, [&](int x, int) {
-    int top = INT_MAX, bottom = INT_MIN;
-    for (int y = 0; y < H && top != INT_MIN; ++y) {
-      if (!CellMapped(x, y))
-        continue;
-      for (const std::size_t i :
-           {corners.Index(x, y), corners.Index(x, y + 1), corners.Index(x + 1, y + 1), corners.Index(x + 1, y)}) {
-        if (!corners.Near[i]) {
-          top = INT_MIN;
-          bottom = INT_MAX;
-          break;
-        }
-        top = std::min(top, corners.Pixel[i].y);
-        bottom = std::max(bottom, corners.Pixel[i].y);
-      }
-    }
-    corners.ColumnTop[std::size_t(x)] = top;
-    corners.ColumnBottom[std::size_t(x)] = bottom;
-  });
   return corners;
 }
 
-void tPainter::PaintInBands(ProgressScope& scope, const std::function<void(tPrintBand& band)>& paintBand)
+void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, const CellRows& rowsOf,
+                                 const std::function<void(tPrintBand& band, int x, int y)>& paintCell)
 {
   TakeBits();
-  if (height_ <= 0)
+  if (height_ <= 0 || columns <= 0)
     return;
+  // Every cell's rows, once, on all threads; with each column's extent and, per worker,
+  // how many cells cross each row.
+  const std::size_t cellRows = std::size_t(std::max(rows, 0));
+  // Every entry is written before it is read: no time spent zeroing them first.
+  const auto tops = std::make_unique_for_overwrite<int[]>(std::size_t(columns) * cellRows);
+  const auto bottoms = std::make_unique_for_overwrite<int[]>(std::size_t(columns) * cellRows);
+  std::vector<int> columnTop(std::size_t(columns), 0), columnBottom(std::size_t(columns), 0);
+  const int workers = ParallelThreads(columns);
+  std::vector<std::vector<long long>> crossing(std::size_t(workers),
+                                               std::vector<long long>(std::size_t(height_) + 1, 0));
+  ParallelFor(
+    columns,
+    [&](int x, int worker) {
+      std::vector<long long>& perRow = crossing[std::size_t(worker)];
+      int first = INT_MAX, last = INT_MIN;
+      for (int y = 0; y < rows; ++y) {
+        const std::size_t i = std::size_t(x) * cellRows + std::size_t(y);
+        tCellBox box;
+        if (!rowsOf(x, y, box))
+          box = tCellBox{};
+        const int top = std::max(box.top, 0), bottom = std::min(box.bottom, height_ - 1);
+        tops[i] = top;
+        bottoms[i] = bottom;
+        if (top > bottom)
+          continue;  // paints nothing here
+        first = std::min(first, top);
+        last = std::max(last, bottom);
+        // A cell's own work counts as a few pixels in each row.
+        const long long pixels = std::clamp(box.right, -1, width_) - std::clamp(box.left, 0, width_ + 1) + 1;
+        const int weight = int(std::clamp(pixels, 0LL, (long long)width_) + CellCost);
+        perRow[std::size_t(top)] += weight;
+        perRow[std::size_t(bottom) + 1] -= weight;
+      }
+      columnTop[std::size_t(x)] = first;
+      columnBottom[std::size_t(x)] = last;
+    },
+    nullptr, workers);
+
+  // Band edges where the pixels to paint reach each band's share, so that bands over a
+  // crowded part of the print are narrower.
+  std::vector<long long> perRow(std::size_t(height_), 0);
+  long long running = 0, total = 0;
+  for (int r = 0; r < height_; ++r) {
+    for (const std::vector<long long>& w : crossing)
+      running += w[std::size_t(r)];
+    perRow[std::size_t(r)] = running;
+    total += running;
+  }
+  crossing = {};
   const int count = std::min(height_, ParallelThreads(height_) * BandsPerThread);
+  std::vector<int> edge(std::size_t(count) + 1, height_);
+  edge[0] = 0;
+  long long sum = 0;
+  for (int r = 0, b = 1; r < height_ && b < count; ++r) {
+    sum += perRow[std::size_t(r)];
+    while (b < count && sum * count >= total * b)
+      edge[std::size_t(b++)] = r + 1;
+  }
+  for (int b = 1; b < count; ++b)  // a row each at least, where there are rows enough
+    edge[std::size_t(b)] = std::min(std::max(edge[std::size_t(b)], edge[std::size_t(b) - 1] + 1), height_);
+
   ParallelProgress progress(scope, count);
   ParallelFor(
     count,
     [&](int b, int) {
-      const int top = int((long long)height_ * b / count);
-      const int bottom = int((long long)height_ * (b + 1) / count);
-      tPrintBand band(*this, top, bottom, progress);
-      paintBand(band);
+      tPrintBand band(*this, edge[std::size_t(b)], edge[std::size_t(b) + 1], progress);
+      for (int x = 0; x < columns; ++x) {
+        if (band.Touches(columnTop[std::size_t(x)], columnBottom[std::size_t(x)])) {
+          const int* top = tops.get() + std::size_t(x) * cellRows;
+          const int* bottom = bottoms.get() + std::size_t(x) * cellRows;
+          for (int y = 0; y < rows; ++y)
+            if (top[y] <= bottom[y] && band.Touches(top[y], bottom[y]))
+              paintCell(band, x, y);
+        }
+        band.Step();
+      }
     },
     &progress);
 }

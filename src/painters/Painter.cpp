@@ -2,11 +2,15 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,21 +70,32 @@ tPainter::tPainter(tAnamorph* anamorph, Scalar Resolution) : Anamorph(anamorph),
   // points carry no picture pixel and stay out of it.
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
-  Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
-  for (int x = 0; x <= ExtentLast(W); ++x)
+  // Per column on all threads; minima and maxima are exact, so any order gives the same.
+  struct Extent {
+    Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
+  };
+  const int columns = ExtentLast(W) + 1;
+  std::vector<Extent> perColumn(std::size_t(std::max(columns, 0)));
+  ParallelFor(columns, [&](int x, int) {
+    Extent e;
     for (int y = 0; y <= ExtentLast(H); ++y)
       if (Anamorph->MapHit[x][y]) {
         const Ext u = Anamorph->MapU[x][y];
-        if (u < minU)
-          minU = u;
-        if (u > maxU)
-          maxU = u;
+        e.minU = std::min(e.minU, u);
+        e.maxU = std::max(e.maxU, u);
         const Ext v = Anamorph->MapV[x][y];
-        if (v < minV)
-          minV = v;
-        if (v > maxV)
-          maxV = v;
+        e.minV = std::min(e.minV, v);
+        e.maxV = std::max(e.maxV, v);
       }
+    perColumn[std::size_t(x)] = e;
+  });
+  Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
+  for (const Extent& e : perColumn) {
+    minU = std::min(minU, e.minU);
+    maxU = std::max(maxU, e.maxU);
+    minV = std::min(minV, e.minV);
+    maxV = std::max(maxV, e.maxV);
+  }
   MinU = minU;
   MaxU = maxU;
   MinV = minV;
@@ -93,7 +108,17 @@ tPainter::tPainter(tAnamorph* anamorph, Scalar Resolution) : Anamorph(anamorph),
                        .arg(FloatToStr(PrintWidth(*this)), FloatToStr(PrintHeight(*this)), FloatToStr(ResU)));
   BmpHeight = int(Round(height));
   BmpWidth = int(Round(width));
-  Bitmap->SetSize(BmpWidth, BmpHeight);
+  // White on all threads: on one, a large print waits for it.
+  Bitmap->SetSize(BmpWidth, BmpHeight, false);
+  if (QImage* image = Bitmap->Canvas().Image(); image && !image->isNull()) {
+    uchar* bits = image->bits();
+    const qsizetype line = image->bytesPerLine();
+    constexpr int ChunkRows = 64;
+    ParallelFor((BmpHeight + ChunkRows - 1) / ChunkRows, [&](int chunk, int) {
+      const int first = chunk * ChunkRows, last = std::min(BmpHeight, first + ChunkRows);
+      std::memset(bits + qsizetype(first) * line, 0xff, std::size_t(qsizetype(last - first) * line));
+    });
+  }
   Bitmap->SetPixelsPerCm(double(Ext(ResU)));
 
   resU_ = ResU;

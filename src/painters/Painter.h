@@ -88,19 +88,24 @@ protected:
     std::vector<TPoint> Pixel;
     std::vector<char> Near;
     int Rows = 0;  // H + 1
-    // The rows column x's mapped cells may touch (all rows when one is far): a band
-    // that misses them skips the column at once.
-    std::vector<int> ColumnTop, ColumnBottom;
     std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(Rows) + std::size_t(y); }
   };
   tCornerPixels PlaceCorners() const;
-  // Splits the print into bands of rows and gives each to one worker: paintBand(band)
-  // goes over all cells in the one-thread order, skips those that miss the band's rows
-  // and paints the others through band, which keeps only its rows; it calls band.Step()
-  // after each column (progress then shows Position(column)). The print is the
-  // one-thread print bit for bit as long as each cell's pixels depend only on that cell,
-  // as with the painters' flat quads, samples and blended fills (PlasmaCell).
-  void PaintInBands(ProgressScope& scope, const std::function<void(tPrintBand& band)>& paintBand);
+  // The box of print pixels a cell's painting may touch (edges included): false when
+  // it paints nothing.
+  struct tCellBox {
+    int left = 0, right = -1, top = 0, bottom = -1;
+  };
+  using CellRows = std::function<bool(int x, int y, tCellBox& box)>;
+  // Paints cells (x, y), x in 0..columns - 1 and y in 0..rows - 1, in bands of print
+  // rows, one worker per band: rowsOf(x, y, box) is asked once per cell (on all
+  // threads), then each band calls paintCell(band, x, y) for the cells touching its
+  // rows, in the one-thread order; band keeps only its rows. Bands hold about equal
+  // numbers of pixels to paint (with something for every cell). Progress shows Position(x) after column x. The print is
+  // the one-thread print bit for bit as long as each cell's pixels depend only on that cell, as with the painters' flat
+  // quads, samples and blended fills (PlasmaCell).
+  void PaintCellsInBands(ProgressScope& scope, int columns, int rows, const CellRows& rowsOf,
+                         const std::function<void(tPrintBand& band, int x, int y)>& paintCell);
   // A copy of whole's extent and surface (TakeBits) for one band, without a bitmap.
   tPainter(const tPainter& whole, int);
 

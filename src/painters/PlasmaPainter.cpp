@@ -54,25 +54,23 @@ void tPlasmaPainter::PaintParallel(ProgressScope& progress)
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   const tCornerPixels corners = PlaceCorners();
-  PaintInBands(progress, [&](tPrintBand& band) {
-    for (int x = 0; x <= W - 2; ++x) {
-      // The column's extent covers every cell painted here (its rows are a subset).
-      if (!band.Touches(corners.ColumnTop[std::size_t(x)], corners.ColumnBottom[std::size_t(x)])) {
-        band.Step();
-        continue;
-      }
-      for (int y = 0; y <= H - 2; ++y) {
-        if (!CellMapped(x, y))
-          continue;
-        const TPoint A = corners.Pixel[corners.Index(x, y)];
-        const TPoint B = corners.Pixel[corners.Index(x + 1, y)];
-        const TPoint D = corners.Pixel[corners.Index(x, y + 1)];
-        const TPoint C = corners.Pixel[corners.Index(x + 1, y + 1)];
-        if (!band.Touches(std::min({A.y, B.y, C.y, D.y}), std::max({A.y, B.y, C.y, D.y})))
-          continue;
-        band.PlasmaCell(A, Sample(x, y), D, Sample(x, y + 1), C, Sample(x + 1, y + 1), B, Sample(x + 1, y));
-      }
-      band.Step();
-    }
-  });
+  // The quads between the samples at corner points 0..W - 1 by 0..H - 1.
+  PaintCellsInBands(
+    progress, W - 1, H - 1,
+    [&](int x, int y, tCellBox& box) {
+      if (!CellMapped(x, y))
+        return false;
+      const TPoint A = corners.Pixel[corners.Index(x, y)], B = corners.Pixel[corners.Index(x + 1, y)];
+      const TPoint D = corners.Pixel[corners.Index(x, y + 1)], C = corners.Pixel[corners.Index(x + 1, y + 1)];
+      box = {std::min({A.x, B.x, C.x, D.x}), std::max({A.x, B.x, C.x, D.x}), std::min({A.y, B.y, C.y, D.y}),
+             std::max({A.y, B.y, C.y, D.y})};
+      return true;
+    },
+    [&](tPrintBand& band, int x, int y) {
+      const TPoint A = corners.Pixel[corners.Index(x, y)];
+      const TPoint B = corners.Pixel[corners.Index(x + 1, y)];
+      const TPoint D = corners.Pixel[corners.Index(x, y + 1)];
+      const TPoint C = corners.Pixel[corners.Index(x + 1, y + 1)];
+      band.PlasmaCell(A, Sample(x, y), D, Sample(x, y + 1), C, Sample(x + 1, y + 1), B, Sample(x + 1, y));
+    });
 }

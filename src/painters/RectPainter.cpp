@@ -118,34 +118,42 @@ void tRectPainter::PaintParallel(ProgressScope& progress)
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
   const tCornerPixels corners = PlaceCorners();
-  PaintInBands(progress, [&](tPrintBand& band) {
-    TCanvas& canvas = band.BandCanvas();
-    for (int x = 0; x <= W - 1; ++x) {
-      if (!band.Touches(corners.ColumnTop[std::size_t(x)], corners.ColumnBottom[std::size_t(x)])) {
-        band.Step();
-        continue;
+  const auto quad = [&corners](int x, int y, TPoint poly[4]) {
+    const std::size_t a = corners.Index(x, y), d = corners.Index(x, y + 1);
+    const std::size_t c = corners.Index(x + 1, y + 1), b = corners.Index(x + 1, y);
+    poly[0] = corners.Pixel[a];
+    poly[1] = corners.Pixel[d];
+    poly[2] = corners.Pixel[c];
+    poly[3] = corners.Pixel[b];
+    return corners.Near[a] && corners.Near[d] && corners.Near[c] && corners.Near[b];
+  };
+  PaintCellsInBands(
+    progress, W, H,
+    [&](int x, int y, tCellBox& box) {
+      if (!CellMapped(x, y))
+        return false;
+      TPoint poly[4];
+      if (!quad(x, y, poly)) {  // a far cell is clipped first: it may reach any pixel
+        box = {0, BmpWidth - 1, 0, BmpHeight - 1};
+        return true;
       }
-      for (int y = 0; y <= H - 1; ++y) {
-        if (!CellMapped(x, y))
-          continue;
-        const std::size_t a = corners.Index(x, y), d = corners.Index(x, y + 1);
-        const std::size_t c = corners.Index(x + 1, y + 1), b = corners.Index(x + 1, y);
-        const bool near = corners.Near[a] && corners.Near[d] && corners.Near[c] && corners.Near[b];
-        const TPoint poly[4] = {corners.Pixel[a], corners.Pixel[d], corners.Pixel[c], corners.Pixel[b]};
-        // Fill and outline of a near cell stay within its corners' rows.
-        if (near && !band.Touches(std::min({poly[0].y, poly[1].y, poly[2].y, poly[3].y}),
-                                  std::max({poly[0].y, poly[1].y, poly[2].y, poly[3].y})))
-          continue;
-        const QRgb q = Sample(x, y);
-        const TColor colour = RGBColor(qRed(q), qGreen(q), qBlue(q));
-        canvas.SetBrushColor(colour);
-        canvas.SetPenColor(colour);
-        if (near)
-          canvas.Polygon(poly, 4);
-        else
-          DrawFarCell(canvas, x, y);
-      }
-      band.Step();
-    }
-  });
+      // Fill and outline of a near cell stay within its corners' box.
+      box = {std::min({poly[0].x, poly[1].x, poly[2].x, poly[3].x}),
+             std::max({poly[0].x, poly[1].x, poly[2].x, poly[3].x}),
+             std::min({poly[0].y, poly[1].y, poly[2].y, poly[3].y}),
+             std::max({poly[0].y, poly[1].y, poly[2].y, poly[3].y})};
+      return true;
+    },
+    [&](tPrintBand& band, int x, int y) {
+      TCanvas& canvas = band.BandCanvas();
+      const QRgb q = Sample(x, y);
+      const TColor colour = RGBColor(qRed(q), qGreen(q), qBlue(q));
+      canvas.SetBrushColor(colour);
+      canvas.SetPenColor(colour);
+      TPoint poly[4];
+      if (quad(x, y, poly))
+        canvas.Polygon(poly, 4);
+      else
+        DrawFarCell(canvas, x, y);
+    });
 }

@@ -339,7 +339,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
   return *this;
 }
 
-void TBitmap::SetSize(int width, int height)
+void TBitmap::SetSize(int width, int height, bool white)
 {
   if (width < 0 || height < 0 || (long long)width * height > kMaxBitmapPixels)
     throw EUserError(QStringLiteral("A bitmap of %1 x %2 pixels is too large to be made").arg(width).arg(height));
@@ -348,7 +348,8 @@ void TBitmap::SetSize(int width, int height)
   QImage next(width, height, QImage::Format_RGB32);
   if (width > 0 && height > 0 && next.isNull())
     throw EUserError(QStringLiteral("Not enough memory for a bitmap of %1 x %2 pixels").arg(width).arg(height));
-  next.fill(Qt::white);
+  if (white || !image_.isNull())
+    next.fill(Qt::white);
   if (!image_.isNull() && Width() > 0 && Height() > 0 && width > 0 && height > 0) {
     QPainter p(&next);
     p.drawImage(0, 0, image_);

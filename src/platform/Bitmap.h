@@ -93,7 +93,8 @@ public:
   int Height() const { return image_.height(); }
   bool Empty() const { return image_.isNull() || Width() == 0 || Height() == 0; }
   // New pixels are white. Sizes that cannot be held are refused with an error.
-  void SetSize(int width, int height);
+  // Without white, a new empty bitmap's pixels are left for the caller to set, every one.
+  void SetSize(int width, int height, bool white = true);
 
   TColor Pixel(int x, int y) const { return canvas_.Pixel(x, y); }
   void SetPixel(int x, int y, TColor c) { canvas_.SetPixel(x, y, c); }
