@@ -2,25 +2,13 @@
 
 #include "anamorph_fixture.h"
 #include "support/threads.h"
+#include "support/vec3.h"
 
 #include <array>
 #include <cmath>
 #include <optional>
 
 namespace {
-
-using V3 = std::array<double, 3>;
-
-V3 D3(const tVector& v) { return {double(Ext(v.x)), double(Ext(v.y)), double(Ext(v.z))}; }
-V3 operator+(V3 a, V3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V3 operator-(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V3 operator*(double s, V3 a) { return {s * a[0], s * a[1], s * a[2]}; }
-double Dot(V3 a, V3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V3 Unit(V3 a) { return (1 / std::sqrt(Dot(a, a))) * a; }
-
-struct Ray3 {
-  V3 o, d;
-};
 
 // The independent model of the scene: a round body (sphere, or upright cylinder
 // when `upright`), the default plane z = 0 as paper, and the camera's rays.

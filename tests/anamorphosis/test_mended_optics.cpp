@@ -7,6 +7,7 @@
 #include "objects/Cone.h"
 #include "objects/Ellipsoid.h"
 #include "objects/Roots.h"
+#include "support/vec3.h"
 
 #include <array>
 #include <cmath>
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-using V3 = std::array<double, 3>;
-
-V3 D3(const tVector& v) { return {double(Ext(v.x)), double(Ext(v.y)), double(Ext(v.z))}; }
-V3 operator+(V3 a, V3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V3 operator-(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V3 operator*(double s, V3 a) { return {s * a[0], s * a[1], s * a[2]}; }
-double Dot(V3 a, V3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V3 Unit(V3 a) { return (1 / std::sqrt(Dot(a, a))) * a; }
-
-struct Ray3 {
-  V3 o, d;
-};
 
 // A body of the model: sphere and ellipsoid (centre, semi-axes), the cone's
 // flank between base and apex (base centre, radius, height), or a plane sheet.
