@@ -19,8 +19,6 @@ std::vector<const FormSpec*> Forms()
   return {&KugelOptForm(), &ZylOptForm(), &KegelOptForm(), &EbenenOptForm(), &EllipsOptForm(), &KameraOptForm()};
 }
 
-TPropertiesForm& Form(const FormSpec& spec) { return dynamic_cast<TPropertiesForm&>(PropertiesWindow(spec)); }
-
 }  // namespace
 
 TEST_F(UiTest, PropertiesWindowsAreBuiltFromTheirForms)

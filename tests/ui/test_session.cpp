@@ -21,16 +21,6 @@
 
 namespace {
 
-TPropertiesForm& Form(const FormSpec& spec) { return dynamic_cast<TPropertiesForm&>(PropertiesWindow(spec)); }
-
-void TypeInto(TPropertiesForm& form, const QString& control, const QString& text)
-{
-  auto* edit = qobject_cast<QLineEdit*>(form.Control(control));
-  ASSERT_NE(edit, nullptr) << control.toStdString();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-}
-
 int CountColour(const TBitmap& b, TColor c)
 {
   int n = 0;

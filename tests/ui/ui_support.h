@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
+#include "ui/PropertiesForm.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SetupDialog.h"
 
@@ -47,6 +48,18 @@ template <class W>
 W* Child(const QObject& window, const char* name)
 {
   return Child<W>(&window, name);
+}
+
+// The properties window of a body kind.
+inline TPropertiesForm& Form(const FormSpec& spec) { return dynamic_cast<TPropertiesForm&>(PropertiesWindow(spec)); }
+
+// Types text into a form's field over what it holds, as a user does.
+inline void TypeInto(TPropertiesForm& form, const QString& control, const QString& text)
+{
+  auto* edit = qobject_cast<QLineEdit*>(form.Control(control));
+  ASSERT_NE(edit, nullptr) << control.toStdString();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
 }
 
 // Failures print texts as texts.
