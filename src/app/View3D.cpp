@@ -81,48 +81,15 @@ bool SamplePrint(const QImage& image, Ext X, Ext Y, Rgb& out)
   return true;
 }
 
-std::unique_ptr<tRayObject> Clone(const tRayObject& o)
-{
-  switch (o.Kind) {
-  case okSphere: {
-    const auto& s = static_cast<const tSphere&>(o);
-    return std::make_unique<tSphere>(s.Center, s.Radius);
-  }
-  case okCylinder: {
-    const auto& c = static_cast<const tCyl&>(o);
-    return std::make_unique<tCyl>(c.Center, c.Radius);
-  }
-  case okCone: {
-    const auto& c = static_cast<const tCone&>(o);
-    return std::make_unique<tCone>(c.Center, c.Radius, c.Height);
-  }
-  case okEllipsoid: {
-    const auto& e = static_cast<const tEllips&>(o);
-    return std::make_unique<tEllips>(e.Center, e.RadiusX, e.RadiusY, e.RadiusZ);
-  }
-  case okPlane: {
-    const auto& p = static_cast<const tPlane&>(o);
-    return std::make_unique<tPlane>(p.RefPoint, p.Normal);
-  }
-  default: return nullptr;
-  }
-}
-
+// Each tracing thread's own copy of the camera (tracing writes HitPoint).
 std::unique_ptr<tcamera> CloneCamera(const tcamera& c)
 {
-  // Made with valid vectors, then given the original's exactly (the constructor normalises).
-  auto copy = std::make_unique<tcamera>(NullVec, YVec, XVec, NullVec);
-  copy->Right = c.Right;
-  copy->Up = c.Up;
-  copy->ViewDirection = c.ViewDirection;
-  copy->EyePoint = c.EyePoint;
-  copy->Projection = c.Projection;
-  copy->HalfHeight = c.HalfHeight;
-  return copy;
+  return std::unique_ptr<tcamera>(static_cast<tcamera*>(c.Clone().release()));
 }
 
 // Runs work(thread, row) for every row, row r on thread r % threads, the last thread
-// being the caller's; deterministic whatever the timing.
+// being the caller's; deterministic whatever the timing. Unlike ParallelFor it runs off
+// the interface thread and stops between rows once work returns false (a cancelled view).
 template <class Work>
 void SplitRows(int rows, int threads, Work work)
 {
@@ -247,7 +214,8 @@ void View3DScene::Capture(tView& view)
       camera = static_cast<const tcamera*>(o);
 
   for (tRayObject* o = view.First; o; o = o->Next) {
-    std::unique_ptr<tRayObject> first = Clone(*o);
+    // The surfaces only: the camera is the eye, not a body in the view.
+    std::unique_ptr<tRayObject> first = o->Kind == okCamera ? nullptr : o->Clone();
     if (!first)
       continue;
     Body b;
@@ -260,7 +228,7 @@ void View3DScene::Capture(tView& view)
     bodies_.push_back(b);
     for (std::size_t t = 0; t < worlds_.size(); ++t) {
       World& w = *worlds_[t];
-      w.objects.push_back(t == 0 ? std::move(first) : Clone(*o));
+      w.objects.push_back(t == 0 ? std::move(first) : o->Clone());
       if (ana && o == ana->Mirror)
         w.mirror = index;
       if (ana && o == ana->Paper)
