@@ -311,6 +311,7 @@ void tFinePainter::MakeCell(int index, Cell& c) const
   c.gy = double(A.y) - B.y + C.y - D.y;
   c.kef = Cross(c.ex, c.ey, c.fx, c.fy);
   c.kgf = Cross(c.gx, c.gy, c.fx, c.fy);
+  c.side = Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y) > 0 ? 1 : -1;
   c.area = std::fabs(Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y)) / 2;
   c.minY = std::min({A.y, B.y, C.y, D.y});
   c.maxY = std::max({A.y, B.y, C.y, D.y});
@@ -402,20 +403,58 @@ void tFinePainter::PaintRows(int first, int last)
     PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), scratch);
 }
 
+namespace {
+
+// ceil(v), held in 0..limit. The x86-64 baseline has no rounding instruction: an integer
+// conversion of the value clamped first is much cheaper than std::ceil.
+inline int CeilClamped(double v, int limit)
+{
+  v = std::clamp(v, -1.0, double(limit) + 1);
+  const int i = int(v);  // towards zero: the ceiling for negative v
+  return std::clamp(i + (double(i) < v), 0, limit);
+}
+
+// How a pixel is sampled.
+enum Mode : std::uint8_t {
+  Blank,      // no valid cell covers it
+  Centre,     // seamless and magnified at least twice: one sample at its centre
+  SameCell,   // all samples in one cell: 2 x 2 or 4 x 4 there
+  BySample,   // anything else: each sample's own cell
+};
+
+}  // namespace
+
 void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
 {
   std::vector<Cell>& cells = b.cells;
   std::vector<double>& areas = b.areas;
-  std::vector<std::int32_t>& owner = b.owner;
-  const int sampleRows = (last - first) * Fine;
-  const int sampleCols = BmpWidth * Fine;
-  owner.assign(std::size_t(sampleRows) * std::size_t(sampleCols), -1);
-  b.inside.assign(std::size_t(last - first) * std::size_t(BmpWidth), -1);
-  b.touched.assign(std::size_t(last - first) * std::size_t(BmpWidth), 0);
-  cells.resize(bandStart_[std::size_t(band) + 1] - bandStart_[std::size_t(band)]);
+  const int W = BmpWidth;
+  const int rows = last - first;
+  const int sampleRows = rows * Fine;
+  const int sampleCols = W * Fine;
+  const std::size_t pixels = std::size_t(rows) * std::size_t(W);
+  b.touched.assign(pixels, 0);
+  for (auto* v : {&b.covered, &b.centre, &b.minX, &b.maxX, &b.minY, &b.maxY})
+    v->resize(pixels);
+  b.sides.resize(pixels);
+  b.footprint.resize(pixels);
+  b.spans.clear();
+
+  // The band's cells, those of the band before taken over (both lists go by index).
+  const std::uint32_t begin = bandStart_[std::size_t(band)], end = bandStart_[std::size_t(band) + 1];
+  std::swap(b.previous, cells);
+  cells.resize(end - begin);
   areas.resize(cells.size());
+  std::size_t reuse = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    MakeCell(bandCells_[bandStart_[std::size_t(band)] + i], cells[i]);
+    const std::int32_t index = bandCells_[begin + i];
+    const auto indexOf = [this](const Cell& c) { return c.gridX * gridH_ + c.gridY; };
+    while (reuse < b.previous.size() && indexOf(b.previous[reuse]) < index)
+      ++reuse;
+    if (reuse < b.previous.size() && indexOf(b.previous[reuse]) == index)
+      cells[i] = b.previous[reuse];
+    else
+      MakeCell(index, cells[i]);
     areas[i] = cells[i].area;
   }
   // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
@@ -424,9 +463,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
            (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
   };
 
-  // Which cell each sample point lies in. A pixel whose samples all lie in one cell is
-  // noted once in `inside` instead; `touched` counts the cells that reach into a pixel
-  // (up to 2), so only pixels reached by several cells look at their samples.
+  // Scan conversion at sample resolution. Each cell's spans of samples are kept; the
+  // pixels note which cells cover them and the owner of their central sample, so that
+  // only pixels on a seam look at their samples one by one.
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     const double P[4][2] = {{c.ax, c.ay},
@@ -445,16 +484,18 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     int edgeCount = 0;
     for (int e = 0; e < 4; ++e) {
       const double* a = P[e];
-      const double* b = P[(e + 1) % 4];
-      if (a[1] == b[1])
+      const double* q = P[(e + 1) % 4];
+      if (a[1] == q[1])
         continue;
-      if (a[1] > b[1])
-        std::swap(a, b);
-      edges[edgeCount++] = {a[0], a[1], (b[0] - a[0]) / (b[1] - a[1]), b[1]};
+      if (a[1] > q[1])
+        std::swap(a, q);
+      edges[edgeCount++] = {a[0], a[1], (q[0] - a[0]) / (q[1] - a[1]), q[1]};
     }
+    const std::uint8_t side = c.side > 0 ? 1 : 2;
     for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
       int spans[Fine][2];
-      bool whole = true;  // every sample row of the pixel row crosses the cell once
+      bool whole = true;   // every sample row of the pixel row crosses the cell once
+      bool split = false;  // some sample row crosses it twice (never for a convex cell)
       int innerFrom = 0, innerTo = sampleCols, from = sampleCols, to = 0;
       for (int kk = 0; kk < Fine; ++kk) {
         const int k = pr * Fine + kk;
@@ -470,25 +511,23 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
           if (edges[e].y <= sy && sy < edges[e].top)
             xs[n++] = edges[e].x + (sy - edges[e].y) * edges[e].slope;
         for (int a = 1; a < n; ++a)  // two or four crossings
-          for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
-            std::swap(xs[b], xs[b - 1]);
-        std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
+          for (int q = a; q > 0 && xs[q] < xs[q - 1]; --q)
+            std::swap(xs[q], xs[q - 1]);
         for (int j = 0; j + 1 < n; j += 2) {
-          const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
-          const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
+          const int j0 = CeilClamped(xs[j] * Fine - 0.5, sampleCols);
+          const int j1 = CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
           if (j0 >= j1)
             continue;
           from = std::min(from, j0);
           to = std::max(to, j1);
+          b.spans.push_back({std::int32_t(i), k, j0, j1});
           if (n == 2) {
             spans[kk][0] = j0;
             spans[kk][1] = j1;
             innerFrom = std::max(innerFrom, j0);
             innerTo = std::min(innerTo, j1);
           } else {
-            for (int q = j0; q < j1; ++q)
-              if (beats(std::int32_t(i), row[q]))
-                row[q] = std::int32_t(i);
+            split = true;
           }
         }
         if (n != 2 || spans[kk][0] >= spans[kk][1])
@@ -502,113 +541,185 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         pa = (innerFrom + Fine - 1) / Fine;
         pb = std::max(pa, innerTo / Fine);
       }
-      for (int kk = 0; kk < Fine; ++kk) {
-        const int j0 = spans[kk][0], j1 = spans[kk][1];
-        std::int32_t* row = owner.data() + std::size_t(pr * Fine + kk) * std::size_t(sampleCols);
-        for (int q = j0, end = std::min(j1, pa * Fine); q < end; ++q)
-          if (beats(std::int32_t(i), row[q]))
-            row[q] = std::int32_t(i);
-        for (int q = std::max(j0, pb * Fine); q < j1; ++q)
-          if (beats(std::int32_t(i), row[q]))
-            row[q] = std::int32_t(i);
+      const std::size_t row = std::size_t(pr) * std::size_t(W);
+      for (int p = from / Fine, pend = (to + Fine - 1) / Fine; p < pend; ++p) {
+        int covered = Fine * Fine;
+        if (split) {
+          covered = 1;  // looked at sample by sample
+        } else if (p < pa || p >= pb) {
+          covered = 0;
+          for (int kk = 0; kk < Fine; ++kk)
+            covered += std::max(0, std::min(spans[kk][1], (p + 1) * Fine) - std::max(spans[kk][0], p * Fine));
+          if (covered == 0)
+            continue;
+        }
+        const std::size_t q = row + std::size_t(p);
+        if (b.touched[q]++ == 0) {
+          b.covered[q] = covered;
+          b.centre[q] = -1;
+          b.minX[q] = b.maxX[q] = c.gridX;
+          b.minY[q] = b.maxY[q] = c.gridY;
+          b.sides[q] = std::uint8_t(side | (split ? 4 : 0));
+          b.footprint[q] = c.footprint;
+        } else {
+          b.covered[q] += covered;
+          b.minX[q] = std::min(b.minX[q], c.gridX);
+          b.maxX[q] = std::max(b.maxX[q], c.gridX);
+          b.minY[q] = std::min(b.minY[q], c.gridY);
+          b.maxY[q] = std::max(b.maxY[q], c.gridY);
+          b.sides[q] |= std::uint8_t(side | (split ? 4 : 0));
+          b.footprint[q] = std::max(b.footprint[q], c.footprint);
+        }
       }
-      std::int32_t* inside = b.inside.data() + std::size_t(pr) * std::size_t(BmpWidth);
-      for (int p = pa; p < pb; ++p)
-        if (beats(std::int32_t(i), inside[p]))
-          inside[p] = std::int32_t(i);
-      std::uint8_t* touched = b.touched.data() + std::size_t(pr) * std::size_t(BmpWidth);
-      for (int p = from / Fine, end = (to + Fine - 1) / Fine; p < end; ++p)
-        touched[p] = std::uint8_t(std::min(2, touched[p] + 1));
+      if (!split) {
+        // The pixels whose central sample lies in this row's span.
+        const int j0 = spans[Fine / 2][0], j1 = spans[Fine / 2][1];
+        for (int p = (j0 + Fine / 2 - 1) / Fine, pend = (j1 + Fine / 2 - 1) / Fine; p < pend; ++p) {
+          std::int32_t& o = b.centre[row + std::size_t(p)];
+          if (beats(std::int32_t(i), o))
+            o = std::int32_t(i);
+        }
+      }
     }
   }
 
+  // How each pixel is sampled. A pixel covered by one cell, or by cells that are grid
+  // neighbours of each other with one orientation (so they tile it without overlap) and
+  // leave none of its samples bare, is seamless: its samples need not be looked at.
+  b.mode.resize(pixels);
+  if (b.owner.size() < std::size_t(sampleRows) * std::size_t(sampleCols))
+    b.owner.resize(std::size_t(sampleRows) * std::size_t(sampleCols));
+  b.needs.assign(std::size_t(rows) * std::size_t(W + 1), 0);
+  bool anyBySample = false;
+  for (int r = 0; r < rows; ++r) {
+    std::int32_t* needs = b.needs.data() + std::size_t(r) * std::size_t(W + 1);
+    for (int p = 0; p < W; ++p) {
+      const std::size_t q = std::size_t(r) * std::size_t(W) + std::size_t(p);
+      Mode mode = Blank;
+      if (b.touched[q] > 0) {
+        const bool full = b.covered[q] == Fine * Fine;
+        const bool same = b.touched[q] == 1 && full;
+        const bool seamless = full && (b.sides[q] == 1 || b.sides[q] == 2) && b.maxX[q] - b.minX[q] <= 1 &&
+                              b.maxY[q] - b.minY[q] <= 1;
+        if (seamless && b.footprint[q] <= CentreFootprint)
+          mode = Centre;
+        else if (same)
+          mode = SameCell;
+        else
+          mode = BySample;
+      }
+      b.mode[q] = mode;
+      needs[p + 1] = needs[p] + (mode == BySample);
+      if (mode == BySample) {
+        anyBySample = true;
+        for (int k = 0; k < Fine; ++k)
+          std::fill_n(b.owner.begin() + std::ptrdiff_t((r * Fine + k) * sampleCols + p * Fine), Fine, -1);
+      }
+    }
+  }
+
+  // The owner of every sample of the pixels that need them.
+  if (anyBySample)
+    for (const BandScratch::Span& s : b.spans) {
+      const std::int32_t* needs = b.needs.data() + std::size_t(s.row / Fine) * std::size_t(W + 1);
+      const int p0 = s.from / Fine, p1 = (s.to - 1) / Fine;
+      if (needs[p1 + 1] == needs[p0])
+        continue;
+      std::int32_t* row = b.owner.data() + std::size_t(s.row) * std::size_t(sampleCols);
+      for (int p = p0; p <= p1; ++p) {
+        if (needs[p + 1] == needs[p])
+          continue;
+        for (int q = std::max(s.from, p * Fine), qend = std::min(s.to, (p + 1) * Fine); q < qend; ++q)
+          if (beats(s.cell, row[q]))
+            row[q] = s.cell;
+      }
+    }
+
   for (int r = first; r < last; ++r) {
     QRgb* out = out_ + qsizetype(r) * outStride_;
-    const std::int32_t* insideRow = b.inside.data() + std::size_t(r - first) * std::size_t(BmpWidth);
-    const std::uint8_t* touchedRow = b.touched.data() + std::size_t(r - first) * std::size_t(BmpWidth);
-    for (int px = 0; px < BmpWidth; ++px) {
-      const int touched = touchedRow[px];
-      if (touched == 0)
-        continue;  // white already
-      std::int32_t* o = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
-      const auto at = [o, sampleCols](int k, int j) {
-        return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
-      };
-      const std::int32_t whole = insideRow[px];
-      if (whole >= 0 && touched > 1)
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            std::int32_t& q = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
-            if (beats(whole, q))
-              q = whole;
-          }
-      // The samples' owners: all covered by the central cell or its grid neighbours, where
-      // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
-      const std::int32_t centre = whole >= 0 && touched == 1 ? whole : at(Fine / 2, Fine / 2);
-      bool same = whole >= 0 && touched == 1;
-      if (!same) {
-        same = true;
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j)
-            same &= at(k, j) == centre;
-      }
-      bool seamless = centre >= 0;
-      bool empty = centre < 0;
-      double footprint = 0;
-      if (same) {
-        if (!seamless)
-          continue;  // white already
-        footprint = cells[std::size_t(centre)].footprint;
-      } else if (seamless) {
-        const Cell& c = cells[std::size_t(centre)];
-        footprint = c.footprint;
-        for (int k = 0; k < Fine && seamless; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            const std::int32_t q = at(k, j);
-            if (q == centre)
-              continue;
-            if (q < 0) {
-              seamless = false;
-              break;
-            }
-            const Cell& d = cells[std::size_t(q)];
-            if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
-              seamless = false;
-              break;
-            }
-            footprint = std::max(footprint, double(d.footprint));
-          }
-      } else {
-        for (int k = 0; k < Fine && empty; ++k)
-          for (int j = 0; j < Fine; ++j)
-            if (at(k, j) >= 0) {
-              empty = false;
-              break;
-            }
-      }
-      if (empty)
+    const std::size_t rowBase = std::size_t(r - first) * std::size_t(W);
+    for (int px = 0; px < W; ++px) {
+      const std::size_t pq = rowBase + std::size_t(px);
+      const Mode mode = Mode(b.mode[pq]);
+      if (mode == Blank)
         continue;  // white already
       float rgb[3] = {0, 0, 0};
       int n = 0;
-      if (seamless && footprint <= CentreFootprint) {
-        Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
+      if (mode == Centre) {
+        Colour(cells[std::size_t(b.centre[pq])], px + 0.5, r + 0.5, rgb, NeighbourReach);
         n = 1;
-      } else if (seamless && footprint <= MagnifiedFootprint) {
-        // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
-        for (int k = 0; k < Coarse; ++k)
-          for (int j = 0; j < Coarse; ++j)
-            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
-                   r + (k + 0.5) / Coarse, rgb, NeighbourReach);
-        n = Coarse * Coarse;
       } else {
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            const std::int32_t c = same ? centre : at(k, j);
-            if (c >= 0) {
-              Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
-              ++n;
+        const std::int32_t* o =
+          b.owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
+        const auto at = [o, sampleCols](int k, int j) {
+          return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+        };
+        const std::int32_t centre = mode == SameCell ? b.centre[pq] : at(Fine / 2, Fine / 2);
+        // The samples' owners: all covered by the central cell or its grid neighbours, where
+        // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
+        bool same = mode == SameCell;
+        if (!same) {
+          same = true;
+          for (int k = 0; k < Fine; ++k)
+            for (int j = 0; j < Fine; ++j)
+              same &= at(k, j) == centre;
+        }
+        bool seamless = centre >= 0;
+        bool empty = centre < 0;
+        double footprint = 0;
+        if (same) {
+          if (!seamless)
+            continue;  // white already
+          footprint = cells[std::size_t(centre)].footprint;
+        } else if (seamless) {
+          const Cell& c = cells[std::size_t(centre)];
+          footprint = c.footprint;
+          for (int k = 0; k < Fine && seamless; ++k)
+            for (int j = 0; j < Fine; ++j) {
+              const std::int32_t q = at(k, j);
+              if (q == centre)
+                continue;
+              if (q < 0) {
+                seamless = false;
+                break;
+              }
+              const Cell& d = cells[std::size_t(q)];
+              if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
+                seamless = false;
+                break;
+              }
+              footprint = std::max(footprint, double(d.footprint));
             }
-          }
+        } else {
+          for (int k = 0; k < Fine && empty; ++k)
+            for (int j = 0; j < Fine; ++j)
+              if (at(k, j) >= 0) {
+                empty = false;
+                break;
+              }
+        }
+        if (empty)
+          continue;  // white already
+        if (seamless && footprint <= CentreFootprint) {
+          Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
+          n = 1;
+        } else if (seamless && footprint <= MagnifiedFootprint) {
+          // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
+          for (int k = 0; k < Coarse; ++k)
+            for (int j = 0; j < Coarse; ++j)
+              Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
+                     r + (k + 0.5) / Coarse, rgb, NeighbourReach);
+          n = Coarse * Coarse;
+        } else {
+          for (int k = 0; k < Fine; ++k)
+            for (int j = 0; j < Fine; ++j) {
+              const std::int32_t c = same ? centre : at(k, j);
+              if (c >= 0) {
+                Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
+                ++n;
+              }
+            }
+        }
       }
       const float scale = 1.0f / float(n);
       const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0

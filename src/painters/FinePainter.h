@@ -67,6 +67,7 @@ public:
     float blend;      // towards the next smaller copy
     float footprint;  // picture pixels per print pixel, in the more compressed direction
     int gridX, gridY;
+    int side;         // orientation on the paper, +1 or -1
   };
 
 private:
@@ -82,9 +83,21 @@ private:
   struct BandScratch {
     std::vector<Cell> cells;
     std::vector<double> areas;
-    std::vector<std::int32_t> owner;    // per sample
-    std::vector<std::int32_t> inside;   // per pixel: the best cell holding all its samples
-    std::vector<std::uint8_t> touched;  // per pixel: cells reaching into it, up to 2
+    std::vector<Cell> previous;  // the band before's cells, to reuse
+    struct Span {
+      std::int32_t cell, row, from, to;  // samples from..to - 1 of sample row `row`
+    };
+    std::vector<Span> spans;
+    // Per pixel: the cells covering any of its samples (how many, their grid extent,
+    // orientations and largest footprint), the samples they cover together, and the
+    // owner of the central sample.
+    std::vector<std::int32_t> touched, covered, centre;
+    std::vector<std::int32_t> minX, maxX, minY, maxY;
+    std::vector<std::uint8_t> sides;
+    std::vector<float> footprint;
+    std::vector<std::uint8_t> mode;     // per pixel: how it is sampled
+    std::vector<std::int32_t> needs;    // per pixel row: pixels up to here that need all owners
+    std::vector<std::int32_t> owner;    // per sample, for those pixels only
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
