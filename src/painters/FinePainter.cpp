@@ -22,6 +22,7 @@ constexpr int Coarse = 2;  // ... where the picture is magnified
 constexpr double CentreFootprint = 0.5;
 // ... and Coarse x Coarse samples up to this many: the picture is still magnified.
 constexpr double MagnifiedFootprint = 1.0;
+static_assert(CentreFootprint / Fine <= 1, "one-sample pixels read the full resolution, unblended");
 // Picture positions may stray this far outside their cell before the other root is tried.
 constexpr double RootSlack = 1e-6;
 // A seamless pixel's few samples are taken in the cell of a 4 x 4 sample an eighth of a
@@ -343,10 +344,12 @@ void tFinePainter::MakeCell(int index, Cell& c) const
 
 void tFinePainter::Read(const Level& l, double X, double Y, float weight, float rgb[3]) const
 {
-  const double fx = X * l.invSx - 0.5, fy = Y * l.invSy - 0.5;
-  const double flx = std::floor(fx), fly = std::floor(fy);
-  const float ax = float(fx - flx), ay = float(fy - fly);
-  const int x0 = int(std::clamp(flx, -1.0, double(l.w))), y0 = int(std::clamp(fly, -1.0, double(l.h)));
+  // Held in -1..w first, so that the integer conversion floors (the baseline x86-64 has no
+  // rounding instruction); beyond the edge both taps read the edge pixel anyway.
+  const double fx = std::clamp(X * l.invSx - 0.5, -1.0, double(l.w));
+  const double fy = std::clamp(Y * l.invSy - 0.5, -1.0, double(l.h));
+  const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
+  const float ax = float(fx - x0), ay = float(fy - y0);
   const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
   const int ya = std::clamp(y0, 0, l.h - 1), yb = std::clamp(y0 + 1, 0, l.h - 1);
   const QRgb* ra = l.bits + ya * l.stride;
@@ -359,7 +362,7 @@ void tFinePainter::Read(const Level& l, double X, double Y, float weight, float 
   rgb[2] += w00 * float(qBlue(c00)) + w10 * float(qBlue(c10)) + w01 * float(qBlue(c01)) + w11 * float(qBlue(c11));
 }
 
-void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
+void tFinePainter::Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const
 {
   // Inverse bilinear: t solves kgf t^2 + k1 t + k0 = 0, then s follows.
   const double hx = X - c.ax, hy = Y - c.ay;
@@ -380,7 +383,14 @@ void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], doubl
     s = (hy - c.fy * t) / uy;
   }
   s = std::clamp(s, -reach, 1 + reach);
-  const double px = c.px0 + s * scaleX_, py = c.py0 - t * scaleY_;
+  px = c.px0 + s * scaleX_;
+  py = c.py0 - t * scaleY_;
+}
+
+void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
+{
+  double px = 0, py = 0;
+  Position(c, X, Y, reach, px, py);
   const Level& l = levels_[std::size_t(c.level)];
   if (c.blend == 0) {
     Read(l, px, py, 1.0f, rgb);
@@ -638,17 +648,19 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   for (int r = first; r < last; ++r) {
     QRgb* out = out_ + qsizetype(r) * outStride_;
     const std::size_t rowBase = std::size_t(r - first) * std::size_t(W);
+    b.centres.clear();
     for (int px = 0; px < W; ++px) {
       const std::size_t pq = rowBase + std::size_t(px);
       const Mode mode = Mode(b.mode[pq]);
       if (mode == Blank)
         continue;  // white already
+      if (mode == Centre) {
+        b.centres.push_back(px);
+        continue;
+      }
       float rgb[3] = {0, 0, 0};
       int n = 0;
-      if (mode == Centre) {
-        Colour(cells[std::size_t(b.centre[pq])], px + 0.5, r + 0.5, rgb, NeighbourReach);
-        n = 1;
-      } else {
+      {
         const std::int32_t* o =
           b.owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
         const auto at = [o, sampleCols](int k, int j) {
@@ -724,6 +736,22 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       const float scale = 1.0f / float(n);
       const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0
       out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+    }
+    // The one-sample pixels in two tight passes, positions then reads, which keeps the
+    // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
+    const std::size_t count = b.centres.size();
+    b.positions.resize(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const int px = b.centres[i];
+      Position(cells[std::size_t(b.centre[rowBase + std::size_t(px)])], px + 0.5, r + 0.5, NeighbourReach,
+               b.positions[2 * i], b.positions[2 * i + 1]);
+    }
+    const Level& full = levels_.front();
+    for (std::size_t i = 0; i < count; ++i) {
+      float rgb[3] = {0, 0, 0};
+      Read(full, b.positions[2 * i], b.positions[2 * i + 1], 1.0f, rgb);
+      const auto channel = [](float v) { return std::clamp(int(v + 0.5f), 0, 255); };  // v >= 0
+      out[b.centres[i]] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
     }
   }
 }

@@ -98,11 +98,15 @@ private:
     std::vector<std::uint8_t> mode;     // per pixel: how it is sampled
     std::vector<std::int32_t> needs;    // per pixel row: pixels up to here that need all owners
     std::vector<std::int32_t> owner;    // per sample, for those pixels only
+    std::vector<std::int32_t> centres;  // a row's pixels of one sample, read together
+    std::vector<double> positions;
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
   // Positions beyond the cell by more than reach (in cell units) are held at that distance.
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
+  // The full-resolution picture position (px, py) that Colour reads.
+  void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;
