@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Corner points further away than this are held here: their cells are torn anyway.
@@ -83,6 +87,32 @@ QImage AreaPreserving(const QImage& picture)
     }
   }
   return out;
+}
+
+// The bilinear blend of four pixels with weight 1 as an opaque colour, rounded. The
+// vector form adds in the same order as the plain one, so both give the same bits.
+inline QRgb Bilinear(QRgb c00, QRgb c10, QRgb c01, QRgb c11, float ax, float ay)
+{
+  const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto expand = [zero](QRgb c) {
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero));
+  };
+  __m128 v = _mm_mul_ps(_mm_set1_ps(w00), expand(c00));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w10), expand(c10)));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w01), expand(c01)));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w11), expand(c11)));
+  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i, zero), zero);  // held in 0..255
+  return QRgb(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
+#else
+  const auto channel = [&](int shift) {
+    const auto c = [shift](QRgb q) { return float((q >> shift) & 0xff); };
+    return std::clamp(int(w00 * c(c00) + w10 * c(c10) + w01 * c(c01) + w11 * c(c11) + 0.5f), 0, 255);
+  };
+  return qRgb(channel(16), channel(8), channel(0));
+#endif
 }
 
 }  // namespace
@@ -746,12 +776,16 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       Position(cells[std::size_t(b.centre[rowBase + std::size_t(px)])], px + 0.5, r + 0.5, NeighbourReach,
                b.positions[2 * i], b.positions[2 * i + 1]);
     }
-    const Level& full = levels_.front();
+    const Level& l = levels_.front();
     for (std::size_t i = 0; i < count; ++i) {
-      float rgb[3] = {0, 0, 0};
-      Read(full, b.positions[2 * i], b.positions[2 * i + 1], 1.0f, rgb);
-      const auto channel = [](float v) { return std::clamp(int(v + 0.5f), 0, 255); };  // v >= 0
-      out[b.centres[i]] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+      // As Read does.
+      const double fx = std::clamp(b.positions[2 * i] * l.invSx - 0.5, -1.0, double(l.w));
+      const double fy = std::clamp(b.positions[2 * i + 1] * l.invSy - 0.5, -1.0, double(l.h));
+      const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
+      const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
+      const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
+      const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
+      out[b.centres[i]] = Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
     }
   }
 }
