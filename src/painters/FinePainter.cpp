@@ -417,6 +417,43 @@ void tFinePainter::Position(const Cell& c, double X, double Y, double reach, dou
   py = c.py0 - t * scaleY_;
 }
 
+#if defined(__SSE2__)
+void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double X1, double Y, double reach,
+                             double* out) const
+{
+  // Position for two points at once, operation for operation: the same bits.
+  const auto pair = [&c0, &c1](double Cell::*field) { return _mm_set_pd(c1.*field, c0.*field); };
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
+  const __m128d lo = _mm_set1_pd(-reach), hi = _mm_set1_pd(1 + reach);
+  const __m128d ex = pair(&Cell::ex), ey = pair(&Cell::ey), fx = pair(&Cell::fx), fy = pair(&Cell::fy);
+  const __m128d gx = pair(&Cell::gx), gy = pair(&Cell::gy), kgf = pair(&Cell::kgf);
+  const __m128d hx = _mm_sub_pd(_mm_set_pd(X1, X0), pair(&Cell::ax));
+  const __m128d hy = _mm_sub_pd(_mm_set1_pd(Y), pair(&Cell::ay));
+  const __m128d k1 = _mm_add_pd(pair(&Cell::kef), _mm_sub_pd(_mm_mul_pd(hx, gy), _mm_mul_pd(hy, gx)));
+  const __m128d k0 = _mm_sub_pd(_mm_mul_pd(hx, ey), _mm_mul_pd(hy, ex));
+  const __m128d disc =
+    _mm_max_pd(_mm_sub_pd(_mm_mul_pd(k1, k1), _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(4), k0), kgf)), zero);
+  const __m128d root = _mm_or_pd(_mm_andnot_pd(sign, _mm_sqrt_pd(disc)), _mm_and_pd(sign, k1));  // copysign
+  const __m128d q = _mm_mul_pd(_mm_set1_pd(-0.5), _mm_add_pd(k1, root));
+  __m128d t = _mm_andnot_pd(_mm_cmpeq_pd(q, zero), _mm_div_pd(k0, q));
+  const __m128d inside = _mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmple_pd(t, hi));
+  const __m128d other = _mm_andnot_pd(inside, _mm_cmpneq_pd(kgf, zero));
+  t = _mm_or_pd(_mm_andnot_pd(other, t), _mm_and_pd(other, _mm_div_pd(q, kgf)));
+  t = _mm_min_pd(_mm_max_pd(t, lo), hi);
+  const __m128d ux = _mm_add_pd(ex, _mm_mul_pd(gx, t)), uy = _mm_add_pd(ey, _mm_mul_pd(gy, t));
+  const __m128d alongX = _mm_cmpge_pd(_mm_andnot_pd(sign, ux), _mm_andnot_pd(sign, uy));
+  const __m128d num = _mm_or_pd(_mm_and_pd(alongX, _mm_sub_pd(hx, _mm_mul_pd(fx, t))),
+                                _mm_andnot_pd(alongX, _mm_sub_pd(hy, _mm_mul_pd(fy, t))));
+  const __m128d den = _mm_or_pd(_mm_and_pd(alongX, ux), _mm_andnot_pd(alongX, uy));
+  __m128d s = _mm_andnot_pd(_mm_cmpeq_pd(den, zero), _mm_div_pd(num, den));
+  s = _mm_min_pd(_mm_max_pd(s, lo), hi);
+  const __m128d px = _mm_add_pd(pair(&Cell::px0), _mm_mul_pd(s, _mm_set1_pd(scaleX_)));
+  const __m128d py = _mm_sub_pd(pair(&Cell::py0), _mm_mul_pd(t, _mm_set1_pd(scaleY_)));
+  _mm_storeu_pd(out, _mm_unpacklo_pd(px, py));
+  _mm_storeu_pd(out + 2, _mm_unpackhi_pd(px, py));
+}
+#endif
+
 void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
 {
   double px = 0, py = 0;
@@ -771,7 +808,16 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
     const std::size_t count = b.centres.size();
     b.positions.resize(2 * count);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2) {
+      const int p0 = b.centres[i], p1 = b.centres[i + 1];
+      Positions(cells[std::size_t(b.centre[rowBase + std::size_t(p0)])],
+                cells[std::size_t(b.centre[rowBase + std::size_t(p1)])], p0 + 0.5, p1 + 0.5, r + 0.5, NeighbourReach,
+                &b.positions[2 * i]);
+    }
+#endif
+    for (; i < count; ++i) {
       const int px = b.centres[i];
       Position(cells[std::size_t(b.centre[rowBase + std::size_t(px)])], px + 0.5, r + 0.5, NeighbourReach,
                b.positions[2 * i], b.positions[2 * i + 1]);

@@ -107,6 +107,8 @@ private:
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
   // The full-resolution picture position (px, py) that Colour reads.
   void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
+  // The same for points (X0, Y) in c0 and (X1, Y) in c1 (with SSE2).
+  void Positions(const Cell& c0, const Cell& c1, double X0, double X1, double Y, double reach, double* out) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;
