@@ -568,6 +568,26 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         std::swap(a, q);
       edges[edgeCount++] = {a[0], a[1], (q[0] - a[0]) / (q[1] - a[1]), q[1]};
     }
+    // Each edge's crossings with the sample rows it spans: no test of every edge on
+    // every row, whose outcome the processor cannot foresee.
+    constexpr int MaxSampleRows = BandRows * Fine;
+    double crossings[MaxSampleRows][4];
+    int crossingCount[MaxSampleRows] = {};
+    const auto rowY = [first](int k) { return first + (k + 0.5) / Fine; };
+    // The first sample row k0..k1 + 1 at or below y: near the estimate, then exactly.
+    const auto rowFrom = [&](double y) {
+      int k = int(std::clamp((y - first) * Fine - 0.5, double(k0), double(k1 + 1)));
+      while (k > k0 && rowY(k - 1) >= y)
+        --k;
+      while (k <= k1 && rowY(k) < y)
+        ++k;
+      return k;
+    };
+    for (int e = 0; e < edgeCount; ++e) {
+      const Edge& g = edges[e];
+      for (int k = rowFrom(g.y), kend = rowFrom(g.top); k < kend; ++k)
+        crossings[k][crossingCount[k]++] = g.x + (rowY(k) - g.y) * g.slope;
+    }
     const std::uint8_t side = c.side > 0 ? 1 : 2;
     for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
       int spans[Fine][2];
@@ -581,15 +601,17 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
           whole = false;
           continue;
         }
-        const double sy = first + (k + 0.5) / Fine;
-        double xs[4];
-        int n = 0;
-        for (int e = 0; e < edgeCount; ++e)
-          if (edges[e].y <= sy && sy < edges[e].top)
-            xs[n++] = edges[e].x + (sy - edges[e].y) * edges[e].slope;
-        for (int a = 1; a < n; ++a)  // two or four crossings
-          for (int q = a; q > 0 && xs[q] < xs[q - 1]; --q)
-            std::swap(xs[q], xs[q - 1]);
+        double* xs = crossings[k];
+        const int n = crossingCount[k];
+        if (n == 2) {
+          const double a = xs[0], q = xs[1];
+          xs[0] = std::min(a, q);
+          xs[1] = std::max(a, q);
+        } else {
+          for (int a = 1; a < n; ++a)  // four crossings
+            for (int q = a; q > 0 && xs[q] < xs[q - 1]; --q)
+              std::swap(xs[q], xs[q - 1]);
+        }
         for (int j = 0; j + 1 < n; j += 2) {
           const int j0 = CeilClamped(xs[j] * Fine - 0.5, sampleCols);
           const int j1 = CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
