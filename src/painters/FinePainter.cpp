@@ -418,8 +418,8 @@ void tFinePainter::Position(const Cell& c, double X, double Y, double reach, dou
 }
 
 #if defined(__SSE2__)
-void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double X1, double Y, double reach,
-                             double* out) const
+void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1,
+                             double reach, double* out) const
 {
   // Position for two points at once, operation for operation: the same bits.
   const auto pair = [&c0, &c1](double Cell::*field) { return _mm_set_pd(c1.*field, c0.*field); };
@@ -428,7 +428,7 @@ void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double X
   const __m128d ex = pair(&Cell::ex), ey = pair(&Cell::ey), fx = pair(&Cell::fx), fy = pair(&Cell::fy);
   const __m128d gx = pair(&Cell::gx), gy = pair(&Cell::gy), kgf = pair(&Cell::kgf);
   const __m128d hx = _mm_sub_pd(_mm_set_pd(X1, X0), pair(&Cell::ax));
-  const __m128d hy = _mm_sub_pd(_mm_set1_pd(Y), pair(&Cell::ay));
+  const __m128d hy = _mm_sub_pd(_mm_set_pd(Y1, Y0), pair(&Cell::ay));
   const __m128d k1 = _mm_add_pd(pair(&Cell::kef), _mm_sub_pd(_mm_mul_pd(hx, gy), _mm_mul_pd(hy, gx)));
   const __m128d k0 = _mm_sub_pd(_mm_mul_pd(hx, ey), _mm_mul_pd(hy, ex));
   const __m128d disc =
@@ -491,14 +491,6 @@ inline int CeilClamped(double v, int limit)
   return std::clamp(i + (double(i) < v), 0, limit);
 }
 
-// How a pixel is sampled.
-enum Mode : std::uint8_t {
-  Blank,      // no valid cell covers it
-  Centre,     // seamless and magnified at least twice: one sample at its centre
-  SameCell,   // all samples in one cell: 2 x 2 or 4 x 4 there
-  BySample,   // anything else: each sample's own cell
-};
-
 }  // namespace
 
 void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
@@ -510,11 +502,7 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   const int sampleRows = rows * Fine;
   const int sampleCols = W * Fine;
   const std::size_t pixels = std::size_t(rows) * std::size_t(W);
-  b.touched.assign(pixels, 0);
-  for (auto* v : {&b.covered, &b.centre, &b.minX, &b.maxX, &b.minY, &b.maxY})
-    v->resize(pixels);
-  b.sides.resize(pixels);
-  b.footprint.resize(pixels);
+  b.notes.assign(pixels, BandScratch::Note{});
   b.spans.clear();
 
   // The band's cells, those of the band before taken over (both lists go by index).
@@ -652,31 +640,25 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
           if (covered == 0)
             continue;
         }
-        const std::size_t q = row + std::size_t(p);
-        if (b.touched[q]++ == 0) {
-          b.covered[q] = covered;
-          b.centre[q] = -1;
-          b.minX[q] = b.maxX[q] = c.gridX;
-          b.minY[q] = b.maxY[q] = c.gridY;
-          b.sides[q] = std::uint8_t(side | (split ? 4 : 0));
-          b.footprint[q] = c.footprint;
+        const bool centreIn = !split && p * Fine + Fine / 2 >= spans[Fine / 2][0] && p * Fine + Fine / 2 < spans[Fine / 2][1];
+        BandScratch::Note& note = b.notes[row + std::size_t(p)];
+        if (note.touched++ == 0) {
+          note.covered = covered;
+          note.centre = centreIn ? std::int32_t(i) : -1;
+          note.minX = note.maxX = c.gridX;
+          note.minY = note.maxY = c.gridY;
+          note.sides = std::uint8_t(side | (split ? 4 : 0));
+          note.footprint = c.footprint;
         } else {
-          b.covered[q] += covered;
-          b.minX[q] = std::min(b.minX[q], c.gridX);
-          b.maxX[q] = std::max(b.maxX[q], c.gridX);
-          b.minY[q] = std::min(b.minY[q], c.gridY);
-          b.maxY[q] = std::max(b.maxY[q], c.gridY);
-          b.sides[q] |= std::uint8_t(side | (split ? 4 : 0));
-          b.footprint[q] = std::max(b.footprint[q], c.footprint);
-        }
-      }
-      if (!split) {
-        // The pixels whose central sample lies in this row's span.
-        const int j0 = spans[Fine / 2][0], j1 = spans[Fine / 2][1];
-        for (int p = (j0 + Fine / 2 - 1) / Fine, pend = (j1 + Fine / 2 - 1) / Fine; p < pend; ++p) {
-          std::int32_t& o = b.centre[row + std::size_t(p)];
-          if (beats(std::int32_t(i), o))
-            o = std::int32_t(i);
+          note.covered += covered;
+          note.minX = std::min(note.minX, c.gridX);
+          note.maxX = std::max(note.maxX, c.gridX);
+          note.minY = std::min(note.minY, c.gridY);
+          note.maxY = std::max(note.maxY, c.gridY);
+          note.sides |= std::uint8_t(side | (split ? 4 : 0));
+          note.footprint = std::max(note.footprint, c.footprint);
+          if (centreIn && beats(std::int32_t(i), note.centre))
+            note.centre = std::int32_t(i);
         }
       }
     }
@@ -685,34 +667,34 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   // How each pixel is sampled. A pixel covered by one cell, or by cells that are grid
   // neighbours of each other with one orientation (so they tile it without overlap) and
   // leave none of its samples bare, is seamless: its samples need not be looked at.
-  b.mode.resize(pixels);
   if (b.owner.size() < std::size_t(sampleRows) * std::size_t(sampleCols))
     b.owner.resize(std::size_t(sampleRows) * std::size_t(sampleCols));
   b.needs.assign(std::size_t(rows) * std::size_t(W + 1), 0);
+  b.centres.clear();
+  b.others.clear();
   bool anyBySample = false;
   for (int r = 0; r < rows; ++r) {
     std::int32_t* needs = b.needs.data() + std::size_t(r) * std::size_t(W + 1);
     for (int p = 0; p < W; ++p) {
       const std::size_t q = std::size_t(r) * std::size_t(W) + std::size_t(p);
-      Mode mode = Blank;
-      if (b.touched[q] > 0) {
-        const bool full = b.covered[q] == Fine * Fine;
-        const bool same = b.touched[q] == 1 && full;
-        const bool seamless = full && (b.sides[q] == 1 || b.sides[q] == 2) && b.maxX[q] - b.minX[q] <= 1 &&
-                              b.maxY[q] - b.minY[q] <= 1;
-        if (seamless && b.footprint[q] <= CentreFootprint)
-          mode = Centre;
-        else if (same)
-          mode = SameCell;
-        else
-          mode = BySample;
-      }
-      b.mode[q] = mode;
-      needs[p + 1] = needs[p] + (mode == BySample);
-      if (mode == BySample) {
-        anyBySample = true;
-        for (int k = 0; k < Fine; ++k)
-          std::fill_n(b.owner.begin() + std::ptrdiff_t((r * Fine + k) * sampleCols + p * Fine), Fine, -1);
+      const BandScratch::Note& note = b.notes[q];
+      needs[p + 1] = needs[p];
+      if (note.touched == 0)
+        continue;  // white already
+      const bool full = note.covered == Fine * Fine;
+      const bool same = note.touched == 1 && full;
+      const bool seamless = full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 &&
+                            note.maxY - note.minY <= 1;
+      if (seamless && note.footprint <= CentreFootprint) {
+        b.centres.push_back(std::int32_t(q));
+      } else {
+        b.others.push_back(std::int32_t(q));
+        if (!same) {
+          ++needs[p + 1];
+          anyBySample = true;
+          for (int k = 0; k < Fine; ++k)
+            std::fill_n(b.owner.begin() + std::ptrdiff_t((r * Fine + k) * sampleCols + p * Fine), Fine, -1);
+        }
       }
     }
   }
@@ -734,19 +716,12 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       }
     }
 
-  for (int r = first; r < last; ++r) {
+  for (const std::int32_t pq : b.others) {
+    const int r = first + pq / W, px = pq % W;
     QRgb* out = out_ + qsizetype(r) * outStride_;
-    const std::size_t rowBase = std::size_t(r - first) * std::size_t(W);
-    b.centres.clear();
-    for (int px = 0; px < W; ++px) {
-      const std::size_t pq = rowBase + std::size_t(px);
-      const Mode mode = Mode(b.mode[pq]);
-      if (mode == Blank)
-        continue;  // white already
-      if (mode == Centre) {
-        b.centres.push_back(px);
-        continue;
-      }
+    const BandScratch::Note& note = b.notes[std::size_t(pq)];
+    const bool sameCell = note.touched == 1 && note.covered == Fine * Fine;
+    {
       float rgb[3] = {0, 0, 0};
       int n = 0;
       {
@@ -755,10 +730,10 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         const auto at = [o, sampleCols](int k, int j) {
           return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
         };
-        const std::int32_t centre = mode == SameCell ? b.centre[pq] : at(Fine / 2, Fine / 2);
+        const std::int32_t centre = sameCell ? note.centre : at(Fine / 2, Fine / 2);
         // The samples' owners: all covered by the central cell or its grid neighbours, where
         // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
-        bool same = mode == SameCell;
+        bool same = sameCell;
         if (!same) {
           same = true;
           for (int k = 0; k < Fine; ++k)
@@ -826,34 +801,36 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0
       out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
     }
-    // The one-sample pixels in two tight passes, positions then reads, which keeps the
-    // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
-    const std::size_t count = b.centres.size();
-    b.positions.resize(2 * count);
-    std::size_t i = 0;
+  }
+
+  // The one-sample pixels in two tight passes, positions then reads, which keeps the
+  // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
+  const std::size_t count = b.centres.size();
+  b.positions.resize(2 * count);
+  const auto cellOf = [&](std::int32_t q) -> const Cell& { return cells[std::size_t(b.notes[std::size_t(q)].centre)]; };
+  std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 2 <= count; i += 2) {
-      const int p0 = b.centres[i], p1 = b.centres[i + 1];
-      Positions(cells[std::size_t(b.centre[rowBase + std::size_t(p0)])],
-                cells[std::size_t(b.centre[rowBase + std::size_t(p1)])], p0 + 0.5, p1 + 0.5, r + 0.5, NeighbourReach,
-                &b.positions[2 * i]);
-    }
+  for (; i + 2 <= count; i += 2) {
+    const std::int32_t q0 = b.centres[i], q1 = b.centres[i + 1];
+    Positions(cellOf(q0), cellOf(q1), q0 % W + 0.5, first + q0 / W + 0.5, q1 % W + 0.5, first + q1 / W + 0.5,
+              NeighbourReach, &b.positions[2 * i]);
+  }
 #endif
-    for (; i < count; ++i) {
-      const int px = b.centres[i];
-      Position(cells[std::size_t(b.centre[rowBase + std::size_t(px)])], px + 0.5, r + 0.5, NeighbourReach,
-               b.positions[2 * i], b.positions[2 * i + 1]);
-    }
-    const Level& l = levels_.front();
-    for (std::size_t i = 0; i < count; ++i) {
-      // As Read does.
-      const double fx = std::clamp(b.positions[2 * i] * l.invSx - 0.5, -1.0, double(l.w));
-      const double fy = std::clamp(b.positions[2 * i + 1] * l.invSy - 0.5, -1.0, double(l.h));
-      const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
-      const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
-      const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
-      const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
-      out[b.centres[i]] = Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
-    }
+  for (; i < count; ++i) {
+    const std::int32_t q = b.centres[i];
+    Position(cellOf(q), q % W + 0.5, first + q / W + 0.5, NeighbourReach, b.positions[2 * i], b.positions[2 * i + 1]);
+  }
+  const Level& l = levels_.front();
+  for (std::size_t i = 0; i < count; ++i) {
+    // As Read does.
+    const double fx = std::clamp(b.positions[2 * i] * l.invSx - 0.5, -1.0, double(l.w));
+    const double fy = std::clamp(b.positions[2 * i + 1] * l.invSy - 0.5, -1.0, double(l.h));
+    const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
+    const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
+    const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
+    const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
+    const std::int32_t q = b.centres[i];
+    out_[qsizetype(first + q / W) * outStride_ + q % W] =
+      Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
   }
 }

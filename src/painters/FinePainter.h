@@ -91,14 +91,17 @@ private:
     // Per pixel: the cells covering any of its samples (how many, their grid extent,
     // orientations and largest footprint), the samples they cover together, and the
     // owner of the central sample.
-    std::vector<std::int32_t> touched, covered, centre;
-    std::vector<std::int32_t> minX, maxX, minY, maxY;
-    std::vector<std::uint8_t> sides;
-    std::vector<float> footprint;
-    std::vector<std::uint8_t> mode;     // per pixel: how it is sampled
+    struct Note {
+      std::int32_t touched = 0, covered = 0, centre = -1;
+      int minX = 0, maxX = 0, minY = 0, maxY = 0;
+      float footprint = 0;
+      std::uint8_t sides = 0;  // bit 0: a cell of orientation +1, bit 1: of -1, bit 2: crossed twice
+    };
+    std::vector<Note> notes;
+    std::vector<std::int32_t> centres;  // pixels of one sample at their centre, read together
+    std::vector<std::int32_t> others;   // the other pixels not left white
     std::vector<std::int32_t> needs;    // per pixel row: pixels up to here that need all owners
     std::vector<std::int32_t> owner;    // per sample, for those pixels only
-    std::vector<std::int32_t> centres;  // a row's pixels of one sample, read together
     std::vector<double> positions;
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
@@ -107,8 +110,9 @@ private:
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
   // The full-resolution picture position (px, py) that Colour reads.
   void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
-  // The same for points (X0, Y) in c0 and (X1, Y) in c1 (with SSE2).
-  void Positions(const Cell& c0, const Cell& c1, double X0, double X1, double Y, double reach, double* out) const;
+  // The same for point (X0, Y0) in c0 and (X1, Y1) in c1 at once (with SSE2): px0, py0, px1, py1.
+  void Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
+                 double* out) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;
