@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -504,6 +505,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   const std::size_t pixels = std::size_t(rows) * std::size_t(W);
   b.notes.assign(pixels, BandScratch::Note{});
   b.spans.clear();
+  b.rowSpans.clear();
+  static_assert(std::extent_v<decltype(BandScratch::RowSpans::from)> == Fine);
 
   // The band's cells, those of the band before taken over (both lists go by index).
   const std::uint32_t begin = bandStart_[std::size_t(band)], end = bandStart_[std::size_t(band) + 1];
@@ -607,7 +610,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
             continue;
           from = std::min(from, j0);
           to = std::max(to, j1);
-          b.spans.push_back({std::int32_t(i), k, j0, j1});
+          if (n != 2)
+            b.spans.push_back({std::int32_t(i), k, j0, j1});
           if (n == 2) {
             spans[kk][0] = j0;
             spans[kk][1] = j1;
@@ -622,6 +626,15 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       }
       if (from >= to)
         continue;
+      if (!split) {
+        BandScratch::RowSpans& kept = b.rowSpans.emplace_back();
+        kept.cell = std::int32_t(i);
+        kept.row = pr;
+        for (int kk = 0; kk < Fine; ++kk) {
+          kept.from[kk] = spans[kk][0];
+          kept.to[kk] = spans[kk][1];
+        }
+      }
       // The pixels all of whose samples lie in the cell.
       int pa = 0, pb = 0;
       if (whole) {
@@ -700,21 +713,27 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   }
 
   // The owner of every sample of the pixels that need them.
-  if (anyBySample)
-    for (const BandScratch::Span& s : b.spans) {
-      const std::int32_t* needs = b.needs.data() + std::size_t(s.row / Fine) * std::size_t(W + 1);
-      const int p0 = s.from / Fine, p1 = (s.to - 1) / Fine;
-      if (needs[p1 + 1] == needs[p0])
+  const auto own = [&](std::int32_t cell, int k, int from, int to) {
+    const std::int32_t* needs = b.needs.data() + std::size_t(k / Fine) * std::size_t(W + 1);
+    const int p0 = from / Fine, p1 = (to - 1) / Fine;
+    if (from >= to || needs[p1 + 1] == needs[p0])
+      return;
+    std::int32_t* row = b.owner.data() + std::size_t(k) * std::size_t(sampleCols);
+    for (int p = p0; p <= p1; ++p) {
+      if (needs[p + 1] == needs[p])
         continue;
-      std::int32_t* row = b.owner.data() + std::size_t(s.row) * std::size_t(sampleCols);
-      for (int p = p0; p <= p1; ++p) {
-        if (needs[p + 1] == needs[p])
-          continue;
-        for (int q = std::max(s.from, p * Fine), qend = std::min(s.to, (p + 1) * Fine); q < qend; ++q)
-          if (beats(s.cell, row[q]))
-            row[q] = s.cell;
-      }
+      for (int q = std::max(from, p * Fine), qend = std::min(to, (p + 1) * Fine); q < qend; ++q)
+        if (beats(cell, row[q]))
+          row[q] = cell;
     }
+  };
+  if (anyBySample) {
+    for (const BandScratch::RowSpans& s : b.rowSpans)
+      for (int kk = 0; kk < Fine; ++kk)
+        own(s.cell, s.row * Fine + kk, s.from[kk], s.to[kk]);
+    for (const BandScratch::Span& s : b.spans)
+      own(s.cell, s.row, s.from, s.to);
+  }
 
   for (const std::int32_t pq : b.others) {
     const int r = first + pq / W, px = pq % W;

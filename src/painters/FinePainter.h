@@ -87,7 +87,12 @@ private:
     struct Span {
       std::int32_t cell, row, from, to;  // samples from..to - 1 of sample row `row`
     };
-    std::vector<Span> spans;
+    std::vector<Span> spans;  // of sample rows that cross a cell twice
+    struct RowSpans {
+      std::int32_t cell, row;  // a pixel row
+      std::int32_t from[4], to[4];  // per sample row, as Span
+    };
+    std::vector<RowSpans> rowSpans;  // of the other pixel rows
     // Per pixel: the cells covering any of its samples (how many, their grid extent,
     // orientations and largest footprint), the samples they cover together, and the
     // owner of the central sample.
