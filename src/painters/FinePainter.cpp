@@ -195,8 +195,10 @@ void tFinePainter::ClassifyCells()
       }
       const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
       orient[i] = std::int8_t(s != 0 && agreeing == 4 ? s : 0);
-      extent[i] = float(std::max(std::hypot(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
-                                 std::hypot(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
+      // Corner points are held within FarAway: the squares cannot overflow, and std::hypot is slow.
+      const auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+      extent[i] = float(std::max(length(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
+                                 length(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
     }
 
   // Orientation sums over any window, from prefix sums of +1 / -1.
@@ -642,38 +644,49 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
         pb = std::max(pa, innerTo / Fine);
       }
       const std::size_t row = std::size_t(pr) * std::size_t(W);
-      for (int p = from / Fine, pend = (to + Fine - 1) / Fine; p < pend; ++p) {
-        int covered = Fine * Fine;
-        if (split) {
-          covered = 1;  // looked at sample by sample
-        } else if (p < pa || p >= pb) {
-          covered = 0;
-          for (int kk = 0; kk < Fine; ++kk)
-            covered += std::max(0, std::min(spans[kk][1], (p + 1) * Fine) - std::max(spans[kk][0], p * Fine));
-          if (covered == 0)
-            continue;
-        }
-        const bool centreIn = !split && p * Fine + Fine / 2 >= spans[Fine / 2][0] && p * Fine + Fine / 2 < spans[Fine / 2][1];
-        BandScratch::Note& note = b.notes[row + std::size_t(p)];
-        if (note.touched++ == 0) {
-          note.covered = covered;
-          note.centre = centreIn ? std::int32_t(i) : -1;
-          note.minX = note.maxX = c.gridX;
-          note.minY = note.maxY = c.gridY;
-          note.sides = std::uint8_t(side | (split ? 4 : 0));
-          note.footprint = c.footprint;
+      const std::uint8_t sides = std::uint8_t(side | (split ? 4 : 0));
+      const auto note = [&](int p, int covered, bool centreIn) {
+        BandScratch::Note& n = b.notes[row + std::size_t(p)];
+        if (n.touched++ == 0) {
+          n.covered = covered;
+          n.centre = centreIn ? std::int32_t(i) : -1;
+          n.minX = n.maxX = c.gridX;
+          n.minY = n.maxY = c.gridY;
+          n.sides = sides;
+          n.footprint = c.footprint;
         } else {
-          note.covered += covered;
-          note.minX = std::min(note.minX, c.gridX);
-          note.maxX = std::max(note.maxX, c.gridX);
-          note.minY = std::min(note.minY, c.gridY);
-          note.maxY = std::max(note.maxY, c.gridY);
-          note.sides |= std::uint8_t(side | (split ? 4 : 0));
-          note.footprint = std::max(note.footprint, c.footprint);
-          if (centreIn && beats(std::int32_t(i), note.centre))
-            note.centre = std::int32_t(i);
+          n.covered += covered;
+          n.minX = std::min(n.minX, c.gridX);
+          n.maxX = std::max(n.maxX, c.gridX);
+          n.minY = std::min(n.minY, c.gridY);
+          n.maxY = std::max(n.maxY, c.gridY);
+          n.sides |= sides;
+          n.footprint = std::max(n.footprint, c.footprint);
+          if (centreIn && beats(std::int32_t(i), n.centre))
+            n.centre = std::int32_t(i);
         }
-      }
+      };
+      // A pixel partly in the cell: its samples in it counted.
+      const auto edge = [&](int p) {
+        if (split) {
+          note(p, 1, false);  // looked at sample by sample
+          return;
+        }
+        int covered = 0;
+        for (int kk = 0; kk < Fine; ++kk)
+          covered += std::max(0, std::min(spans[kk][1], (p + 1) * Fine) - std::max(spans[kk][0], p * Fine));
+        const int centre = p * Fine + Fine / 2;
+        if (covered > 0)
+          note(p, covered, centre >= spans[Fine / 2][0] && centre < spans[Fine / 2][1]);
+      };
+      const int pFrom = from / Fine, pTo = (to + Fine - 1) / Fine;
+      const int innerFromPixel = whole ? pa : pTo, innerToPixel = whole ? pb : pTo;
+      for (int p = pFrom; p < innerFromPixel; ++p)
+        edge(p);
+      for (int p = innerFromPixel; p < innerToPixel; ++p)
+        note(p, Fine * Fine, true);
+      for (int p = innerToPixel; p < pTo; ++p)
+        edge(p);
     }
   }
 
