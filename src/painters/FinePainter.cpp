@@ -178,7 +178,8 @@ void tFinePainter::ClassifyCells()
   const std::size_t n = std::size_t(W) * std::size_t(H);
   std::vector<std::int8_t> orient(n, 0);  // 0: missed, degenerate or folded
   std::vector<float> extent(n, 0);
-  for (int x = 0; x < W; ++x)
+  // Columns on all cores: each writes only its own cells.
+  ParallelFor(W, [&](int x, int) {
     for (int y = 0; y < H; ++y) {
       if (!CellMapped(x, y))
         continue;
@@ -200,6 +201,7 @@ void tFinePainter::ClassifyCells()
       extent[i] = float(std::max(length(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
                                  length(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
     }
+  });
 
   // Orientation sums over any window, from prefix sums of +1 / -1.
   const std::size_t H1 = std::size_t(H) + 1;
@@ -218,8 +220,8 @@ void tFinePainter::ClassifyCells()
   };
 
   valid_.assign(n, 0);
-  float around[8];
-  for (int x = 0; x < W; ++x)
+  ParallelFor(W, [&](int x, int) {
+    float around[8];
     for (int y = 0; y < H; ++y) {
       const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
       if (orient[i] == 0)
@@ -246,6 +248,7 @@ void tFinePainter::ClassifyCells()
       }
       valid_[i] = 1;
     }
+  });
 }
 
 void tFinePainter::IndexCells()
