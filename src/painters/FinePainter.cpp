@@ -424,8 +424,8 @@ void tFinePainter::Position(const Cell& c, double X, double Y, double reach, dou
 }
 
 #if defined(__SSE2__)
-void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1,
-                             double reach, double* out) const
+void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
+                             double* out) const
 {
   // Position for two points at once, operation for operation: the same bits.
   const auto pair = [&c0, &c1](double Cell::*field) { return _mm_set_pd(c1.*field, c0.*field); };
@@ -508,7 +508,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   const int sampleRows = rows * Fine;
   const int sampleCols = W * Fine;
   const std::size_t pixels = std::size_t(rows) * std::size_t(W);
-  b.notes.assign(pixels, BandScratch::Note{});
+  b.touched.assign(pixels, 0);
+  b.notes.resize(pixels);  // each set where first touched
   b.spans.clear();
   b.rowSpans.clear();
   static_assert(std::extent_v<decltype(BandScratch::RowSpans::from)> == Fine);
@@ -650,7 +651,10 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       const std::uint8_t sides = std::uint8_t(side | (split ? 4 : 0));
       const auto note = [&](int p, int covered, bool centreIn) {
         BandScratch::Note& n = b.notes[row + std::size_t(p)];
-        if (n.touched++ == 0) {
+        std::uint8_t& touched = b.touched[row + std::size_t(p)];
+        if (touched < 255)
+          ++touched;
+        if (touched == 1) {
           n.covered = covered;
           n.centre = centreIn ? std::int32_t(i) : -1;
           n.minX = n.maxX = c.gridX;
@@ -706,14 +710,14 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     std::int32_t* needs = b.needs.data() + std::size_t(r) * std::size_t(W + 1);
     for (int p = 0; p < W; ++p) {
       const std::size_t q = std::size_t(r) * std::size_t(W) + std::size_t(p);
-      const BandScratch::Note& note = b.notes[q];
       needs[p + 1] = needs[p];
-      if (note.touched == 0)
+      if (b.touched[q] == 0)
         continue;  // white already
+      const BandScratch::Note& note = b.notes[q];
       const bool full = note.covered == Fine * Fine;
-      const bool same = note.touched == 1 && full;
-      const bool seamless = full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 &&
-                            note.maxY - note.minY <= 1;
+      const bool same = b.touched[q] == 1 && full;
+      const bool seamless =
+        full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 && note.maxY - note.minY <= 1;
       if (seamless && note.footprint <= CentreFootprint) {
         b.centres.push_back(std::int32_t(q));
       } else {
@@ -755,7 +759,7 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     const int r = first + pq / W, px = pq % W;
     QRgb* out = out_ + qsizetype(r) * outStride_;
     const BandScratch::Note& note = b.notes[std::size_t(pq)];
-    const bool sameCell = note.touched == 1 && note.covered == Fine * Fine;
+    const bool sameCell = b.touched[std::size_t(pq)] == 1 && note.covered == Fine * Fine;
     {
       float rgb[3] = {0, 0, 0};
       int n = 0;

@@ -67,7 +67,7 @@ public:
     float blend;      // towards the next smaller copy
     float footprint;  // picture pixels per print pixel, in the more compressed direction
     int gridX, gridY;
-    int side;         // orientation on the paper, +1 or -1
+    int side;  // orientation on the paper, +1 or -1
   };
 
 private:
@@ -89,7 +89,7 @@ private:
     };
     std::vector<Span> spans;  // of sample rows that cross a cell twice
     struct RowSpans {
-      std::int32_t cell, row;  // a pixel row
+      std::int32_t cell, row;       // a pixel row
       std::int32_t from[4], to[4];  // per sample row, as Span
     };
     std::vector<RowSpans> rowSpans;  // of the other pixel rows
@@ -97,11 +97,12 @@ private:
     // orientations and largest footprint), the samples they cover together, and the
     // owner of the central sample.
     struct Note {
-      std::int32_t touched = 0, covered = 0, centre = -1;
+      std::int32_t covered = 0, centre = -1;
       int minX = 0, maxX = 0, minY = 0, maxY = 0;
       float footprint = 0;
       std::uint8_t sides = 0;  // bit 0: a cell of orientation +1, bit 1: of -1, bit 2: crossed twice
     };
+    std::vector<std::uint8_t> touched;  // per pixel: how many cells (up to 255); its note is set from 1
     std::vector<Note> notes;
     std::vector<std::int32_t> centres;  // pixels of one sample at their centre, read together
     std::vector<std::int32_t> others;   // the other pixels not left white
