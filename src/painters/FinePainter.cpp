@@ -488,6 +488,13 @@ void tFinePainter::PaintRows(int first, int last)
 
 namespace {
 
+// ceil(v) for v well within the range of int.
+inline int Ceil(double v)
+{
+  const int i = int(v);  // towards zero: the ceiling for negative v
+  return i + (double(i) < v);
+}
+
 // ceil(v), held in 0..limit. The x86-64 baseline has no rounding instruction: an integer
 // conversion of the value clamped first is much cheaper than std::ceil.
 inline int CeilClamped(double v, int limit)
@@ -585,6 +592,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       for (int k = rowFrom(g.y), kend = rowFrom(g.top); k < kend; ++k)
         crossings[k][crossingCount[k]++] = g.x + (rowY(k) - g.y) * g.slope;
     }
+    // Clear of the bitmap's sides by half a pixel: its crossings need no clamp.
+    const bool clear = std::min({P[0][0], P[1][0], P[2][0], P[3][0]}) >= 0.5 &&
+                       std::max({P[0][0], P[1][0], P[2][0], P[3][0]}) <= W - 0.5;
     const std::uint8_t side = c.side > 0 ? 1 : 2;
     for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
       int spans[Fine][2];
@@ -610,8 +620,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
               std::swap(xs[q], xs[q - 1]);
         }
         for (int j = 0; j + 1 < n; j += 2) {
-          const int j0 = CeilClamped(xs[j] * Fine - 0.5, sampleCols);
-          const int j1 = CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
+          const int j0 = clear ? Ceil(xs[j] * Fine - 0.5) : CeilClamped(xs[j] * Fine - 0.5, sampleCols);
+          const int j1 = clear ? Ceil(xs[j + 1] * Fine - 0.5) : CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
           if (j0 >= j1)
             continue;
           from = std::min(from, j0);
@@ -718,7 +728,7 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       const bool same = b.touched[q] == 1 && full;
       const bool seamless =
         full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 && note.maxY - note.minY <= 1;
-      if (seamless && note.footprint <= CentreFootprint) {
+      if (seamless && note.footprint <= CentreFootprint && note.centre >= 0) {
         b.centres.push_back(std::int32_t(q));
       } else {
         b.others.push_back(std::int32_t(q));
