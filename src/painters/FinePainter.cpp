@@ -553,8 +553,11 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
                             {c.ax + c.ex, c.ay + c.ey},
                             {c.ax + c.ex + c.fx + c.gx, c.ay + c.ey + c.fy + c.gy},
                             {c.ax + c.fx, c.ay + c.fy}};
-    const int k0 = std::max(0, int(std::ceil((c.minY - first) * Fine - 0.5)));
-    const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
+    // The sample rows the cell spans, the values held first so that a cell reaching far
+    // beyond the band converts to int without overflow.
+    const auto held = [sampleRows](double v) { return std::clamp(v, -1.0, double(sampleRows)); };
+    const int k0 = std::max(0, Ceil(held((c.minY - first) * Fine - 0.5)));
+    const int k1 = std::min(sampleRows - 1, -Ceil(-held((c.maxY - first) * Fine - 0.5)));
     if (k0 > k1)
       continue;
     // The edges from their lower end, so a cell and its neighbour cross a shared edge at
@@ -580,7 +583,7 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     const auto rowY = [first](int k) { return first + (k + 0.5) / Fine; };
     // The first sample row k0..k1 + 1 at or below y: near the estimate, then exactly.
     const auto rowFrom = [&](double y) {
-      int k = int(std::clamp((y - first) * Fine - 0.5, double(k0), double(k1 + 1)));
+      int k = Ceil(std::clamp((y - first) * Fine - 0.5, double(k0), double(k1 + 1)));
       while (k > k0 && rowY(k - 1) >= y)
         --k;
       while (k <= k1 && rowY(k) < y)
