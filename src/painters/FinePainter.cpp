@@ -732,9 +732,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       const bool seamless =
         full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 && note.maxY - note.minY <= 1;
       if (seamless && note.footprint <= CentreFootprint && note.centre >= 0) {
-        b.centres.push_back(std::int32_t(q));
+        b.centres.push_back({p, r});
       } else {
-        b.others.push_back(std::int32_t(q));
+        b.others.push_back({p, r});
         if (!same) {
           ++needs[p + 1];
           anyBySample = true;
@@ -768,8 +768,9 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       own(s.cell, s.row, s.from, s.to);
   }
 
-  for (const std::int32_t pq : b.others) {
-    const int r = first + pq / W, px = pq % W;
+  for (const BandScratch::Pixel o : b.others) {
+    const int r = first + o.row, px = o.x;
+    const std::int32_t pq = o.row * W + o.x;
     QRgb* out = out_ + qsizetype(r) * outStride_;
     const BandScratch::Note& note = b.notes[std::size_t(pq)];
     const bool sameCell = b.touched[std::size_t(pq)] == 1 && note.covered == Fine * Fine;
@@ -859,18 +860,20 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
   // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
   const std::size_t count = b.centres.size();
   b.positions.resize(2 * count);
-  const auto cellOf = [&](std::int32_t q) -> const Cell& { return cells[std::size_t(b.notes[std::size_t(q)].centre)]; };
+  const auto cellOf = [&](BandScratch::Pixel p) -> const Cell& {
+    return cells[std::size_t(b.notes[std::size_t(p.row) * std::size_t(W) + std::size_t(p.x)].centre)];
+  };
   std::size_t i = 0;
 #if defined(__SSE2__)
   for (; i + 2 <= count; i += 2) {
-    const std::int32_t q0 = b.centres[i], q1 = b.centres[i + 1];
-    Positions(cellOf(q0), cellOf(q1), q0 % W + 0.5, first + q0 / W + 0.5, q1 % W + 0.5, first + q1 / W + 0.5,
+    const BandScratch::Pixel p0 = b.centres[i], p1 = b.centres[i + 1];
+    Positions(cellOf(p0), cellOf(p1), p0.x + 0.5, first + p0.row + 0.5, p1.x + 0.5, first + p1.row + 0.5,
               NeighbourReach, &b.positions[2 * i]);
   }
 #endif
   for (; i < count; ++i) {
-    const std::int32_t q = b.centres[i];
-    Position(cellOf(q), q % W + 0.5, first + q / W + 0.5, NeighbourReach, b.positions[2 * i], b.positions[2 * i + 1]);
+    const BandScratch::Pixel p = b.centres[i];
+    Position(cellOf(p), p.x + 0.5, first + p.row + 0.5, NeighbourReach, b.positions[2 * i], b.positions[2 * i + 1]);
   }
   const Level& l = levels_.front();
   for (std::size_t i = 0; i < count; ++i) {
@@ -881,8 +884,8 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
     const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
     const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
-    const std::int32_t q = b.centres[i];
-    out_[qsizetype(first + q / W) * outStride_ + q % W] =
+    const BandScratch::Pixel p = b.centres[i];
+    out_[qsizetype(first + p.row) * outStride_ + p.x] =
       Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
   }
 }

@@ -104,10 +104,13 @@ private:
     };
     std::vector<std::uint8_t> touched;  // per pixel: how many cells (up to 255); its note is set from 1
     std::vector<Note> notes;
-    std::vector<std::int32_t> centres;  // pixels of one sample at their centre, read together
-    std::vector<std::int32_t> others;   // the other pixels not left white
-    std::vector<std::int32_t> needs;    // per pixel row: pixels up to here that need all owners
-    std::vector<std::int32_t> owner;    // per sample, for those pixels only
+    struct Pixel {
+      int x, row;  // row within the band
+    };
+    std::vector<Pixel> centres;       // pixels of one sample at their centre, read together
+    std::vector<Pixel> others;        // the other pixels not left white
+    std::vector<std::int32_t> needs;  // per pixel row: pixels up to here that need all owners
+    std::vector<std::int32_t> owner;  // per sample, for those pixels only
     std::vector<double> positions;
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
