@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -22,6 +27,7 @@ constexpr int Coarse = 2;  // ... where the picture is magnified
 constexpr double CentreFootprint = 0.5;
 // ... and Coarse x Coarse samples up to this many: the picture is still magnified.
 constexpr double MagnifiedFootprint = 1.0;
+static_assert(CentreFootprint / Fine <= 1, "one-sample pixels read the full resolution, unblended");
 // Picture positions may stray this far outside their cell before the other root is tried.
 constexpr double RootSlack = 1e-6;
 // A seamless pixel's few samples are taken in the cell of a 4 x 4 sample an eighth of a
@@ -82,6 +88,32 @@ QImage AreaPreserving(const QImage& picture)
     }
   }
   return out;
+}
+
+// The bilinear blend of four pixels with weight 1 as an opaque colour, rounded. The
+// vector form adds in the same order as the plain one, so both give the same bits.
+inline QRgb Bilinear(QRgb c00, QRgb c10, QRgb c01, QRgb c11, float ax, float ay)
+{
+  const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto expand = [zero](QRgb c) {
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero));
+  };
+  __m128 v = _mm_mul_ps(_mm_set1_ps(w00), expand(c00));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w10), expand(c10)));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w01), expand(c01)));
+  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w11), expand(c11)));
+  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i, zero), zero);  // held in 0..255
+  return QRgb(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
+#else
+  const auto channel = [&](int shift) {
+    const auto c = [shift](QRgb q) { return float((q >> shift) & 0xff); };
+    return std::clamp(int(w00 * c(c00) + w10 * c(c10) + w01 * c(c01) + w11 * c(c11) + 0.5f), 0, 255);
+  };
+  return qRgb(channel(16), channel(8), channel(0));
+#endif
 }
 
 }  // namespace
@@ -146,7 +178,8 @@ void tFinePainter::ClassifyCells()
   const std::size_t n = std::size_t(W) * std::size_t(H);
   std::vector<std::int8_t> orient(n, 0);  // 0: missed, degenerate or folded
   std::vector<float> extent(n, 0);
-  for (int x = 0; x < W; ++x)
+  // Columns on all cores: each writes only its own cells.
+  ParallelFor(W, [&](int x, int) {
     for (int y = 0; y < H; ++y) {
       if (!CellMapped(x, y))
         continue;
@@ -163,9 +196,12 @@ void tFinePainter::ClassifyCells()
       }
       const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
       orient[i] = std::int8_t(s != 0 && agreeing == 4 ? s : 0);
-      extent[i] = float(std::max(std::hypot(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
-                                 std::hypot(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
+      // Corner points are held within FarAway: the squares cannot overflow, and std::hypot is slow.
+      const auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+      extent[i] = float(std::max(length(double(P[2].x) - P[0].x, double(P[2].y) - P[0].y),
+                                 length(double(P[3].x) - P[1].x, double(P[3].y) - P[1].y)));
     }
+  });
 
   // Orientation sums over any window, from prefix sums of +1 / -1.
   const std::size_t H1 = std::size_t(H) + 1;
@@ -184,8 +220,8 @@ void tFinePainter::ClassifyCells()
   };
 
   valid_.assign(n, 0);
-  float around[8];
-  for (int x = 0; x < W; ++x)
+  ParallelFor(W, [&](int x, int) {
+    float around[8];
     for (int y = 0; y < H; ++y) {
       const std::size_t i = std::size_t(x) * std::size_t(H) + std::size_t(y);
       if (orient[i] == 0)
@@ -212,6 +248,7 @@ void tFinePainter::ClassifyCells()
       }
       valid_[i] = 1;
     }
+  });
 }
 
 void tFinePainter::IndexCells()
@@ -311,6 +348,7 @@ void tFinePainter::MakeCell(int index, Cell& c) const
   c.gy = double(A.y) - B.y + C.y - D.y;
   c.kef = Cross(c.ex, c.ey, c.fx, c.fy);
   c.kgf = Cross(c.gx, c.gy, c.fx, c.fy);
+  c.side = Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y) > 0 ? 1 : -1;
   c.area = std::fabs(Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y)) / 2;
   c.minY = std::min({A.y, B.y, C.y, D.y});
   c.maxY = std::max({A.y, B.y, C.y, D.y});
@@ -342,10 +380,12 @@ void tFinePainter::MakeCell(int index, Cell& c) const
 
 void tFinePainter::Read(const Level& l, double X, double Y, float weight, float rgb[3]) const
 {
-  const double fx = X * l.invSx - 0.5, fy = Y * l.invSy - 0.5;
-  const double flx = std::floor(fx), fly = std::floor(fy);
-  const float ax = float(fx - flx), ay = float(fy - fly);
-  const int x0 = int(std::clamp(flx, -1.0, double(l.w))), y0 = int(std::clamp(fly, -1.0, double(l.h)));
+  // Held in -1..w first, so that the integer conversion floors (the baseline x86-64 has no
+  // rounding instruction); beyond the edge both taps read the edge pixel anyway.
+  const double fx = std::clamp(X * l.invSx - 0.5, -1.0, double(l.w));
+  const double fy = std::clamp(Y * l.invSy - 0.5, -1.0, double(l.h));
+  const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
+  const float ax = float(fx - x0), ay = float(fy - y0);
   const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
   const int ya = std::clamp(y0, 0, l.h - 1), yb = std::clamp(y0 + 1, 0, l.h - 1);
   const QRgb* ra = l.bits + ya * l.stride;
@@ -358,7 +398,7 @@ void tFinePainter::Read(const Level& l, double X, double Y, float weight, float 
   rgb[2] += w00 * float(qBlue(c00)) + w10 * float(qBlue(c10)) + w01 * float(qBlue(c01)) + w11 * float(qBlue(c11));
 }
 
-void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
+void tFinePainter::Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const
 {
   // Inverse bilinear: t solves kgf t^2 + k1 t + k0 = 0, then s follows.
   const double hx = X - c.ax, hy = Y - c.ay;
@@ -379,7 +419,51 @@ void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], doubl
     s = (hy - c.fy * t) / uy;
   }
   s = std::clamp(s, -reach, 1 + reach);
-  const double px = c.px0 + s * scaleX_, py = c.py0 - t * scaleY_;
+  px = c.px0 + s * scaleX_;
+  py = c.py0 - t * scaleY_;
+}
+
+#if defined(__SSE2__)
+void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
+                             double* out) const
+{
+  // Position for two points at once, operation for operation: the same bits.
+  const auto pair = [&c0, &c1](double Cell::*field) { return _mm_set_pd(c1.*field, c0.*field); };
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
+  const __m128d lo = _mm_set1_pd(-reach), hi = _mm_set1_pd(1 + reach);
+  const __m128d ex = pair(&Cell::ex), ey = pair(&Cell::ey), fx = pair(&Cell::fx), fy = pair(&Cell::fy);
+  const __m128d gx = pair(&Cell::gx), gy = pair(&Cell::gy), kgf = pair(&Cell::kgf);
+  const __m128d hx = _mm_sub_pd(_mm_set_pd(X1, X0), pair(&Cell::ax));
+  const __m128d hy = _mm_sub_pd(_mm_set_pd(Y1, Y0), pair(&Cell::ay));
+  const __m128d k1 = _mm_add_pd(pair(&Cell::kef), _mm_sub_pd(_mm_mul_pd(hx, gy), _mm_mul_pd(hy, gx)));
+  const __m128d k0 = _mm_sub_pd(_mm_mul_pd(hx, ey), _mm_mul_pd(hy, ex));
+  const __m128d disc =
+    _mm_max_pd(_mm_sub_pd(_mm_mul_pd(k1, k1), _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(4), k0), kgf)), zero);
+  const __m128d root = _mm_or_pd(_mm_andnot_pd(sign, _mm_sqrt_pd(disc)), _mm_and_pd(sign, k1));  // copysign
+  const __m128d q = _mm_mul_pd(_mm_set1_pd(-0.5), _mm_add_pd(k1, root));
+  __m128d t = _mm_andnot_pd(_mm_cmpeq_pd(q, zero), _mm_div_pd(k0, q));
+  const __m128d inside = _mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmple_pd(t, hi));
+  const __m128d other = _mm_andnot_pd(inside, _mm_cmpneq_pd(kgf, zero));
+  t = _mm_or_pd(_mm_andnot_pd(other, t), _mm_and_pd(other, _mm_div_pd(q, kgf)));
+  t = _mm_min_pd(_mm_max_pd(t, lo), hi);
+  const __m128d ux = _mm_add_pd(ex, _mm_mul_pd(gx, t)), uy = _mm_add_pd(ey, _mm_mul_pd(gy, t));
+  const __m128d alongX = _mm_cmpge_pd(_mm_andnot_pd(sign, ux), _mm_andnot_pd(sign, uy));
+  const __m128d num = _mm_or_pd(_mm_and_pd(alongX, _mm_sub_pd(hx, _mm_mul_pd(fx, t))),
+                                _mm_andnot_pd(alongX, _mm_sub_pd(hy, _mm_mul_pd(fy, t))));
+  const __m128d den = _mm_or_pd(_mm_and_pd(alongX, ux), _mm_andnot_pd(alongX, uy));
+  __m128d s = _mm_andnot_pd(_mm_cmpeq_pd(den, zero), _mm_div_pd(num, den));
+  s = _mm_min_pd(_mm_max_pd(s, lo), hi);
+  const __m128d px = _mm_add_pd(pair(&Cell::px0), _mm_mul_pd(s, _mm_set1_pd(scaleX_)));
+  const __m128d py = _mm_sub_pd(pair(&Cell::py0), _mm_mul_pd(t, _mm_set1_pd(scaleY_)));
+  _mm_storeu_pd(out, _mm_unpacklo_pd(px, py));
+  _mm_storeu_pd(out + 2, _mm_unpackhi_pd(px, py));
+}
+#endif
+
+void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
+{
+  double px = 0, py = 0;
+  Position(c, X, Y, reach, px, py);
   const Level& l = levels_[std::size_t(c.level)];
   if (c.blend == 0) {
     Read(l, px, py, 1.0f, rgb);
@@ -402,20 +486,56 @@ void tFinePainter::PaintRows(int first, int last)
     PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), scratch);
 }
 
+namespace {
+
+// ceil(v) for v well within the range of int.
+inline int Ceil(double v)
+{
+  const int i = int(v);  // towards zero: the ceiling for negative v
+  return i + (double(i) < v);
+}
+
+// ceil(v), held in 0..limit. The x86-64 baseline has no rounding instruction: an integer
+// conversion of the value clamped first is much cheaper than std::ceil.
+inline int CeilClamped(double v, int limit)
+{
+  v = std::clamp(v, -1.0, double(limit) + 1);
+  const int i = int(v);  // towards zero: the ceiling for negative v
+  return std::clamp(i + (double(i) < v), 0, limit);
+}
+
+}  // namespace
+
 void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
 {
   std::vector<Cell>& cells = b.cells;
   std::vector<double>& areas = b.areas;
-  std::vector<std::int32_t>& owner = b.owner;
-  const int sampleRows = (last - first) * Fine;
-  const int sampleCols = BmpWidth * Fine;
-  owner.assign(std::size_t(sampleRows) * std::size_t(sampleCols), -1);
-  b.inside.assign(std::size_t(last - first) * std::size_t(BmpWidth), -1);
-  b.touched.assign(std::size_t(last - first) * std::size_t(BmpWidth), 0);
-  cells.resize(bandStart_[std::size_t(band) + 1] - bandStart_[std::size_t(band)]);
+  const int W = BmpWidth;
+  const int rows = last - first;
+  const int sampleRows = rows * Fine;
+  const int sampleCols = W * Fine;
+  const std::size_t pixels = std::size_t(rows) * std::size_t(W);
+  b.touched.assign(pixels, 0);
+  b.notes.resize(pixels);  // each set where first touched
+  b.spans.clear();
+  b.rowSpans.clear();
+  static_assert(std::extent_v<decltype(BandScratch::RowSpans::from)> == Fine);
+
+  // The band's cells, those of the band before taken over (both lists go by index).
+  const std::uint32_t begin = bandStart_[std::size_t(band)], end = bandStart_[std::size_t(band) + 1];
+  std::swap(b.previous, cells);
+  cells.resize(end - begin);
   areas.resize(cells.size());
+  std::size_t reuse = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    MakeCell(bandCells_[bandStart_[std::size_t(band)] + i], cells[i]);
+    const std::int32_t index = bandCells_[begin + i];
+    const auto indexOf = [this](const Cell& c) { return c.gridX * gridH_ + c.gridY; };
+    while (reuse < b.previous.size() && indexOf(b.previous[reuse]) < index)
+      ++reuse;
+    if (reuse < b.previous.size() && indexOf(b.previous[reuse]) == index)
+      cells[i] = b.previous[reuse];
+    else
+      MakeCell(index, cells[i]);
     areas[i] = cells[i].area;
   }
   // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
@@ -424,17 +544,20 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
            (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
   };
 
-  // Which cell each sample point lies in. A pixel whose samples all lie in one cell is
-  // noted once in `inside` instead; `touched` counts the cells that reach into a pixel
-  // (up to 2), so only pixels reached by several cells look at their samples.
+  // Scan conversion at sample resolution. Each cell's spans of samples are kept; the
+  // pixels note which cells cover them and the owner of their central sample, so that
+  // only pixels on a seam look at their samples one by one.
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     const double P[4][2] = {{c.ax, c.ay},
                             {c.ax + c.ex, c.ay + c.ey},
                             {c.ax + c.ex + c.fx + c.gx, c.ay + c.ey + c.fy + c.gy},
                             {c.ax + c.fx, c.ay + c.fy}};
-    const int k0 = std::max(0, int(std::ceil((c.minY - first) * Fine - 0.5)));
-    const int k1 = std::min(sampleRows - 1, int(std::floor((c.maxY - first) * Fine - 0.5)));
+    // The sample rows the cell spans, the values held first so that a cell reaching far
+    // beyond the band converts to int without overflow.
+    const auto held = [sampleRows](double v) { return std::clamp(v, -1.0, double(sampleRows)); };
+    const int k0 = std::max(0, Ceil(held((c.minY - first) * Fine - 0.5)));
+    const int k1 = std::min(sampleRows - 1, -Ceil(-held((c.maxY - first) * Fine - 0.5)));
     if (k0 > k1)
       continue;
     // The edges from their lower end, so a cell and its neighbour cross a shared edge at
@@ -445,16 +568,41 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
     int edgeCount = 0;
     for (int e = 0; e < 4; ++e) {
       const double* a = P[e];
-      const double* b = P[(e + 1) % 4];
-      if (a[1] == b[1])
+      const double* q = P[(e + 1) % 4];
+      if (a[1] == q[1])
         continue;
-      if (a[1] > b[1])
-        std::swap(a, b);
-      edges[edgeCount++] = {a[0], a[1], (b[0] - a[0]) / (b[1] - a[1]), b[1]};
+      if (a[1] > q[1])
+        std::swap(a, q);
+      edges[edgeCount++] = {a[0], a[1], (q[0] - a[0]) / (q[1] - a[1]), q[1]};
     }
+    // Each edge's crossings with the sample rows it spans: no test of every edge on
+    // every row, whose outcome the processor cannot foresee.
+    constexpr int MaxSampleRows = BandRows * Fine;
+    double crossings[MaxSampleRows][4];
+    int crossingCount[MaxSampleRows] = {};
+    const auto rowY = [first](int k) { return first + (k + 0.5) / Fine; };
+    // The first sample row k0..k1 + 1 at or below y: near the estimate, then exactly.
+    const auto rowFrom = [&](double y) {
+      int k = Ceil(std::clamp((y - first) * Fine - 0.5, double(k0), double(k1 + 1)));
+      while (k > k0 && rowY(k - 1) >= y)
+        --k;
+      while (k <= k1 && rowY(k) < y)
+        ++k;
+      return k;
+    };
+    for (int e = 0; e < edgeCount; ++e) {
+      const Edge& g = edges[e];
+      for (int k = rowFrom(g.y), kend = rowFrom(g.top); k < kend; ++k)
+        crossings[k][crossingCount[k]++] = g.x + (rowY(k) - g.y) * g.slope;
+    }
+    // Clear of the bitmap's sides by half a pixel: its crossings need no clamp.
+    const bool clear = std::min({P[0][0], P[1][0], P[2][0], P[3][0]}) >= 0.5 &&
+                       std::max({P[0][0], P[1][0], P[2][0], P[3][0]}) <= W - 0.5;
+    const std::uint8_t side = c.side > 0 ? 1 : 2;
     for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
       int spans[Fine][2];
-      bool whole = true;  // every sample row of the pixel row crosses the cell once
+      bool whole = true;   // every sample row of the pixel row crosses the cell once
+      bool split = false;  // some sample row crosses it twice (never for a convex cell)
       int innerFrom = 0, innerTo = sampleCols, from = sampleCols, to = 0;
       for (int kk = 0; kk < Fine; ++kk) {
         const int k = pr * Fine + kk;
@@ -463,32 +611,33 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
           whole = false;
           continue;
         }
-        const double sy = first + (k + 0.5) / Fine;
-        double xs[4];
-        int n = 0;
-        for (int e = 0; e < edgeCount; ++e)
-          if (edges[e].y <= sy && sy < edges[e].top)
-            xs[n++] = edges[e].x + (sy - edges[e].y) * edges[e].slope;
-        for (int a = 1; a < n; ++a)  // two or four crossings
-          for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b)
-            std::swap(xs[b], xs[b - 1]);
-        std::int32_t* row = owner.data() + std::size_t(k) * std::size_t(sampleCols);
+        double* xs = crossings[k];
+        const int n = crossingCount[k];
+        if (n == 2) {
+          const double a = xs[0], q = xs[1];
+          xs[0] = std::min(a, q);
+          xs[1] = std::max(a, q);
+        } else {
+          for (int a = 1; a < n; ++a)  // four crossings
+            for (int q = a; q > 0 && xs[q] < xs[q - 1]; --q)
+              std::swap(xs[q], xs[q - 1]);
+        }
         for (int j = 0; j + 1 < n; j += 2) {
-          const int j0 = int(std::clamp(std::ceil(xs[j] * Fine - 0.5), 0.0, double(sampleCols)));
-          const int j1 = int(std::clamp(std::ceil(xs[j + 1] * Fine - 0.5), 0.0, double(sampleCols)));
+          const int j0 = clear ? Ceil(xs[j] * Fine - 0.5) : CeilClamped(xs[j] * Fine - 0.5, sampleCols);
+          const int j1 = clear ? Ceil(xs[j + 1] * Fine - 0.5) : CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
           if (j0 >= j1)
             continue;
           from = std::min(from, j0);
           to = std::max(to, j1);
+          if (n != 2)
+            b.spans.push_back({std::int32_t(i), k, j0, j1});
           if (n == 2) {
             spans[kk][0] = j0;
             spans[kk][1] = j1;
             innerFrom = std::max(innerFrom, j0);
             innerTo = std::min(innerTo, j1);
           } else {
-            for (int q = j0; q < j1; ++q)
-              if (beats(std::int32_t(i), row[q]))
-                row[q] = std::int32_t(i);
+            split = true;
           }
         }
         if (n != 2 || spans[kk][0] >= spans[kk][1])
@@ -496,123 +645,247 @@ void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
       }
       if (from >= to)
         continue;
+      if (!split) {
+        BandScratch::RowSpans& kept = b.rowSpans.emplace_back();
+        kept.cell = std::int32_t(i);
+        kept.row = pr;
+        for (int kk = 0; kk < Fine; ++kk) {
+          kept.from[kk] = spans[kk][0];
+          kept.to[kk] = spans[kk][1];
+        }
+      }
       // The pixels all of whose samples lie in the cell.
       int pa = 0, pb = 0;
       if (whole) {
         pa = (innerFrom + Fine - 1) / Fine;
         pb = std::max(pa, innerTo / Fine);
       }
-      for (int kk = 0; kk < Fine; ++kk) {
-        const int j0 = spans[kk][0], j1 = spans[kk][1];
-        std::int32_t* row = owner.data() + std::size_t(pr * Fine + kk) * std::size_t(sampleCols);
-        for (int q = j0, end = std::min(j1, pa * Fine); q < end; ++q)
-          if (beats(std::int32_t(i), row[q]))
-            row[q] = std::int32_t(i);
-        for (int q = std::max(j0, pb * Fine); q < j1; ++q)
-          if (beats(std::int32_t(i), row[q]))
-            row[q] = std::int32_t(i);
-      }
-      std::int32_t* inside = b.inside.data() + std::size_t(pr) * std::size_t(BmpWidth);
-      for (int p = pa; p < pb; ++p)
-        if (beats(std::int32_t(i), inside[p]))
-          inside[p] = std::int32_t(i);
-      std::uint8_t* touched = b.touched.data() + std::size_t(pr) * std::size_t(BmpWidth);
-      for (int p = from / Fine, end = (to + Fine - 1) / Fine; p < end; ++p)
-        touched[p] = std::uint8_t(std::min(2, touched[p] + 1));
+      const std::size_t row = std::size_t(pr) * std::size_t(W);
+      const std::uint8_t sides = std::uint8_t(side | (split ? 4 : 0));
+      const auto note = [&](int p, int covered, bool centreIn) {
+        BandScratch::Note& n = b.notes[row + std::size_t(p)];
+        std::uint8_t& touched = b.touched[row + std::size_t(p)];
+        if (touched < 255)
+          ++touched;
+        if (touched == 1) {
+          n.covered = covered;
+          n.centre = centreIn ? std::int32_t(i) : -1;
+          n.minX = n.maxX = c.gridX;
+          n.minY = n.maxY = c.gridY;
+          n.sides = sides;
+          n.footprint = c.footprint;
+        } else {
+          n.covered += covered;
+          n.minX = std::min(n.minX, c.gridX);
+          n.maxX = std::max(n.maxX, c.gridX);
+          n.minY = std::min(n.minY, c.gridY);
+          n.maxY = std::max(n.maxY, c.gridY);
+          n.sides |= sides;
+          n.footprint = std::max(n.footprint, c.footprint);
+          if (centreIn && beats(std::int32_t(i), n.centre))
+            n.centre = std::int32_t(i);
+        }
+      };
+      // A pixel partly in the cell: its samples in it counted.
+      const auto edge = [&](int p) {
+        if (split) {
+          note(p, 1, false);  // looked at sample by sample
+          return;
+        }
+        int covered = 0;
+        for (int kk = 0; kk < Fine; ++kk)
+          covered += std::max(0, std::min(spans[kk][1], (p + 1) * Fine) - std::max(spans[kk][0], p * Fine));
+        const int centre = p * Fine + Fine / 2;
+        if (covered > 0)
+          note(p, covered, centre >= spans[Fine / 2][0] && centre < spans[Fine / 2][1]);
+      };
+      const int pFrom = from / Fine, pTo = (to + Fine - 1) / Fine;
+      const int innerFromPixel = whole ? pa : pTo, innerToPixel = whole ? pb : pTo;
+      for (int p = pFrom; p < innerFromPixel; ++p)
+        edge(p);
+      for (int p = innerFromPixel; p < innerToPixel; ++p)
+        note(p, Fine * Fine, true);
+      for (int p = innerToPixel; p < pTo; ++p)
+        edge(p);
     }
   }
 
-  for (int r = first; r < last; ++r) {
-    QRgb* out = out_ + qsizetype(r) * outStride_;
-    const std::int32_t* insideRow = b.inside.data() + std::size_t(r - first) * std::size_t(BmpWidth);
-    const std::uint8_t* touchedRow = b.touched.data() + std::size_t(r - first) * std::size_t(BmpWidth);
-    for (int px = 0; px < BmpWidth; ++px) {
-      const int touched = touchedRow[px];
-      if (touched == 0)
+  // How each pixel is sampled. A pixel covered by one cell, or by cells that are grid
+  // neighbours of each other with one orientation (so they tile it without overlap) and
+  // leave none of its samples bare, is seamless: its samples need not be looked at.
+  if (b.owner.size() < std::size_t(sampleRows) * std::size_t(sampleCols))
+    b.owner.resize(std::size_t(sampleRows) * std::size_t(sampleCols));
+  b.needs.assign(std::size_t(rows) * std::size_t(W + 1), 0);
+  b.centres.clear();
+  b.others.clear();
+  bool anyBySample = false;
+  for (int r = 0; r < rows; ++r) {
+    std::int32_t* needs = b.needs.data() + std::size_t(r) * std::size_t(W + 1);
+    for (int p = 0; p < W; ++p) {
+      const std::size_t q = std::size_t(r) * std::size_t(W) + std::size_t(p);
+      needs[p + 1] = needs[p];
+      if (b.touched[q] == 0)
         continue;  // white already
-      std::int32_t* o = owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
-      const auto at = [o, sampleCols](int k, int j) {
-        return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
-      };
-      const std::int32_t whole = insideRow[px];
-      if (whole >= 0 && touched > 1)
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            std::int32_t& q = o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
-            if (beats(whole, q))
-              q = whole;
-          }
-      // The samples' owners: all covered by the central cell or its grid neighbours, where
-      // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
-      const std::int32_t centre = whole >= 0 && touched == 1 ? whole : at(Fine / 2, Fine / 2);
-      bool same = whole >= 0 && touched == 1;
-      if (!same) {
-        same = true;
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j)
-            same &= at(k, j) == centre;
-      }
-      bool seamless = centre >= 0;
-      bool empty = centre < 0;
-      double footprint = 0;
-      if (same) {
-        if (!seamless)
-          continue;  // white already
-        footprint = cells[std::size_t(centre)].footprint;
-      } else if (seamless) {
-        const Cell& c = cells[std::size_t(centre)];
-        footprint = c.footprint;
-        for (int k = 0; k < Fine && seamless; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            const std::int32_t q = at(k, j);
-            if (q == centre)
-              continue;
-            if (q < 0) {
-              seamless = false;
-              break;
-            }
-            const Cell& d = cells[std::size_t(q)];
-            if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
-              seamless = false;
-              break;
-            }
-            footprint = std::max(footprint, double(d.footprint));
-          }
+      const BandScratch::Note& note = b.notes[q];
+      const bool full = note.covered == Fine * Fine;
+      const bool same = b.touched[q] == 1 && full;
+      const bool seamless =
+        full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 && note.maxY - note.minY <= 1;
+      if (seamless && note.footprint <= CentreFootprint && note.centre >= 0) {
+        b.centres.push_back({p, r});
       } else {
-        for (int k = 0; k < Fine && empty; ++k)
-          for (int j = 0; j < Fine; ++j)
-            if (at(k, j) >= 0) {
-              empty = false;
-              break;
-            }
+        b.others.push_back({p, r});
+        if (!same) {
+          ++needs[p + 1];
+          anyBySample = true;
+          for (int k = 0; k < Fine; ++k)
+            std::fill_n(b.owner.begin() + std::ptrdiff_t((r * Fine + k) * sampleCols + p * Fine), Fine, -1);
+        }
       }
-      if (empty)
-        continue;  // white already
+    }
+  }
+
+  // The owner of every sample of the pixels that need them.
+  const auto own = [&](std::int32_t cell, int k, int from, int to) {
+    const std::int32_t* needs = b.needs.data() + std::size_t(k / Fine) * std::size_t(W + 1);
+    const int p0 = from / Fine, p1 = (to - 1) / Fine;
+    if (from >= to || needs[p1 + 1] == needs[p0])
+      return;
+    std::int32_t* row = b.owner.data() + std::size_t(k) * std::size_t(sampleCols);
+    for (int p = p0; p <= p1; ++p) {
+      if (needs[p + 1] == needs[p])
+        continue;
+      for (int q = std::max(from, p * Fine), qend = std::min(to, (p + 1) * Fine); q < qend; ++q)
+        if (beats(cell, row[q]))
+          row[q] = cell;
+    }
+  };
+  if (anyBySample) {
+    for (const BandScratch::RowSpans& s : b.rowSpans)
+      for (int kk = 0; kk < Fine; ++kk)
+        own(s.cell, s.row * Fine + kk, s.from[kk], s.to[kk]);
+    for (const BandScratch::Span& s : b.spans)
+      own(s.cell, s.row, s.from, s.to);
+  }
+
+  for (const BandScratch::Pixel o : b.others) {
+    const int r = first + o.row, px = o.x;
+    const std::int32_t pq = o.row * W + o.x;
+    QRgb* out = out_ + qsizetype(r) * outStride_;
+    const BandScratch::Note& note = b.notes[std::size_t(pq)];
+    const bool sameCell = b.touched[std::size_t(pq)] == 1 && note.covered == Fine * Fine;
+    {
       float rgb[3] = {0, 0, 0};
       int n = 0;
-      if (seamless && footprint <= CentreFootprint) {
-        Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
-        n = 1;
-      } else if (seamless && footprint <= MagnifiedFootprint) {
-        // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
-        for (int k = 0; k < Coarse; ++k)
-          for (int j = 0; j < Coarse; ++j)
-            Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
-                   r + (k + 0.5) / Coarse, rgb, NeighbourReach);
-        n = Coarse * Coarse;
-      } else {
-        for (int k = 0; k < Fine; ++k)
-          for (int j = 0; j < Fine; ++j) {
-            const std::int32_t c = same ? centre : at(k, j);
-            if (c >= 0) {
-              Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
-              ++n;
+      {
+        const std::int32_t* o =
+          b.owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
+        const auto at = [o, sampleCols](int k, int j) {
+          return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
+        };
+        const std::int32_t centre = sameCell ? note.centre : at(Fine / 2, Fine / 2);
+        // The samples' owners: all covered by the central cell or its grid neighbours, where
+        // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
+        bool same = sameCell;
+        if (!same) {
+          same = true;
+          for (int k = 0; k < Fine; ++k)
+            for (int j = 0; j < Fine; ++j)
+              same &= at(k, j) == centre;
+        }
+        bool seamless = centre >= 0;
+        bool empty = centre < 0;
+        double footprint = 0;
+        if (same) {
+          if (!seamless)
+            continue;  // white already
+          footprint = cells[std::size_t(centre)].footprint;
+        } else if (seamless) {
+          const Cell& c = cells[std::size_t(centre)];
+          footprint = c.footprint;
+          for (int k = 0; k < Fine && seamless; ++k)
+            for (int j = 0; j < Fine; ++j) {
+              const std::int32_t q = at(k, j);
+              if (q == centre)
+                continue;
+              if (q < 0) {
+                seamless = false;
+                break;
+              }
+              const Cell& d = cells[std::size_t(q)];
+              if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
+                seamless = false;
+                break;
+              }
+              footprint = std::max(footprint, double(d.footprint));
             }
-          }
+        } else {
+          for (int k = 0; k < Fine && empty; ++k)
+            for (int j = 0; j < Fine; ++j)
+              if (at(k, j) >= 0) {
+                empty = false;
+                break;
+              }
+        }
+        if (empty)
+          continue;  // white already
+        if (seamless && footprint <= CentreFootprint) {
+          Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
+          n = 1;
+        } else if (seamless && footprint <= MagnifiedFootprint) {
+          // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
+          for (int k = 0; k < Coarse; ++k)
+            for (int j = 0; j < Coarse; ++j)
+              Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
+                     r + (k + 0.5) / Coarse, rgb, NeighbourReach);
+          n = Coarse * Coarse;
+        } else {
+          for (int k = 0; k < Fine; ++k)
+            for (int j = 0; j < Fine; ++j) {
+              const std::int32_t c = same ? centre : at(k, j);
+              if (c >= 0) {
+                Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
+                ++n;
+              }
+            }
+        }
       }
       const float scale = 1.0f / float(n);
       const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0
       out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
     }
+  }
+
+  // The one-sample pixels in two tight passes, positions then reads, which keeps the
+  // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
+  const std::size_t count = b.centres.size();
+  b.positions.resize(2 * count);
+  const auto cellOf = [&](BandScratch::Pixel p) -> const Cell& {
+    return cells[std::size_t(b.notes[std::size_t(p.row) * std::size_t(W) + std::size_t(p.x)].centre)];
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 2 <= count; i += 2) {
+    const BandScratch::Pixel p0 = b.centres[i], p1 = b.centres[i + 1];
+    Positions(cellOf(p0), cellOf(p1), p0.x + 0.5, first + p0.row + 0.5, p1.x + 0.5, first + p1.row + 0.5,
+              NeighbourReach, &b.positions[2 * i]);
+  }
+#endif
+  for (; i < count; ++i) {
+    const BandScratch::Pixel p = b.centres[i];
+    Position(cellOf(p), p.x + 0.5, first + p.row + 0.5, NeighbourReach, b.positions[2 * i], b.positions[2 * i + 1]);
+  }
+  const Level& l = levels_.front();
+  for (std::size_t i = 0; i < count; ++i) {
+    // As Read does.
+    const double fx = std::clamp(b.positions[2 * i] * l.invSx - 0.5, -1.0, double(l.w));
+    const double fy = std::clamp(b.positions[2 * i + 1] * l.invSy - 0.5, -1.0, double(l.h));
+    const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
+    const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
+    const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
+    const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
+    const BandScratch::Pixel p = b.centres[i];
+    out_[qsizetype(first + p.row) * outStride_ + p.x] =
+      Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
   }
 }

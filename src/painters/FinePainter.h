@@ -67,6 +67,7 @@ public:
     float blend;      // towards the next smaller copy
     float footprint;  // picture pixels per print pixel, in the more compressed direction
     int gridX, gridY;
+    int side;  // orientation on the paper, +1 or -1
   };
 
 private:
@@ -82,14 +83,45 @@ private:
   struct BandScratch {
     std::vector<Cell> cells;
     std::vector<double> areas;
-    std::vector<std::int32_t> owner;    // per sample
-    std::vector<std::int32_t> inside;   // per pixel: the best cell holding all its samples
-    std::vector<std::uint8_t> touched;  // per pixel: cells reaching into it, up to 2
+    std::vector<Cell> previous;  // the band before's cells, to reuse
+    struct Span {
+      std::int32_t cell, row, from, to;  // samples from..to - 1 of sample row `row`
+    };
+    std::vector<Span> spans;  // of sample rows that cross a cell twice
+    struct RowSpans {
+      std::int32_t cell, row;       // a pixel row
+      std::int32_t from[4], to[4];  // per sample row, as Span
+    };
+    std::vector<RowSpans> rowSpans;  // of the other pixel rows
+    // Per pixel: the cells covering any of its samples (how many, their grid extent,
+    // orientations and largest footprint), the samples they cover together, and the
+    // owner of the central sample.
+    struct Note {
+      std::int32_t covered = 0, centre = -1;
+      int minX = 0, maxX = 0, minY = 0, maxY = 0;
+      float footprint = 0;
+      std::uint8_t sides = 0;  // bit 0: a cell of orientation +1, bit 1: of -1, bit 2: crossed twice
+    };
+    std::vector<std::uint8_t> touched;  // per pixel: how many cells (up to 255); its note is set from 1
+    std::vector<Note> notes;
+    struct Pixel {
+      int x, row;  // row within the band
+    };
+    std::vector<Pixel> centres;       // pixels of one sample at their centre, read together
+    std::vector<Pixel> others;        // the other pixels not left white
+    std::vector<std::int32_t> needs;  // per pixel row: pixels up to here that need all owners
+    std::vector<std::int32_t> owner;  // per sample, for those pixels only
+    std::vector<double> positions;
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch);
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
   // Positions beyond the cell by more than reach (in cell units) are held at that distance.
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
+  // The full-resolution picture position (px, py) that Colour reads.
+  void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
+  // The same for point (X0, Y0) in c0 and (X1, Y1) in c1 at once (with SSE2): px0, py0, px1, py1.
+  void Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
+                 double* out) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;
