@@ -251,6 +251,33 @@ TEST(FinePainter, OverlappingHalvesOfAFoldFollowTheDocumentedRule)
   }
 }
 
+// One row of cells hanging from a slanted top edge far down past the print (the last
+// row of corner points stays out of the extent; the row above missed): sound cells
+// reaching hundreds of millions of pixels beyond every band are painted, not dropped.
+TEST(FinePainter, CellsReachingFarPastThePrintArePainted)
+{
+  TBitmap picture;
+  picture.SetSize(N, 2);
+  for (int x = 0; x < N; ++x)
+    for (int y = 0; y < 2; ++y)
+      picture.SetPixel(x, y, RGBColor(40 + 20 * x, 90, 160));
+  HandMapping m(picture);
+  for (int x = 0; x <= N; ++x) {
+    m.Map(x, 1, x, 0.5L * x);
+    m.Map(x, 2, x, -1e8L);
+  }
+  tFinePainter p(m.get(), Res);
+  p.Paint();
+  ASSERT_GT(p.BmpHeight, 0);
+  for (int x = 0; x < N; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(p.CellValid(x, 1));
+    if (x > 0 && x < N - 1) {  // half a unit below the top edge, inside cell x and the print
+      EXPECT_NE(At(p, x + 0.5L, 0.5L * x - 0.25L), White);
+    }
+  }
+}
+
 TEST(FinePainter, NothingMappedLeavesTheBitmapWhite)
 {
   HandMapping m(Pattern());
