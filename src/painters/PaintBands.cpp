@@ -20,6 +20,8 @@ namespace {
 constexpr int BandsPerThread = 2;
 // What going to a cell costs beside its pixels, in pixels.
 constexpr int CellCost = 8;
+// The most bins of rows the work is counted in.
+constexpr int MaxBins = 4096;
 
 }  // namespace
 
@@ -66,12 +68,14 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
   const auto bottoms = std::make_unique_for_overwrite<int[]>(std::size_t(columns) * cellRows);
   std::vector<int> columnTop(std::size_t(columns), 0), columnBottom(std::size_t(columns), 0);
   const int workers = ParallelThreads(columns);
-  std::vector<std::vector<long long>> crossing(std::size_t(workers),
-                                               std::vector<long long>(std::size_t(height_) + 1, 0));
+  // Counted in bins of rows: a tall, narrow print needs no count per row.
+  const int binRows = std::max(1, (height_ + MaxBins - 1) / MaxBins);
+  const int bins = (height_ + binRows - 1) / binRows;
+  std::vector<std::vector<long long>> crossing(std::size_t(workers), std::vector<long long>(std::size_t(bins) + 1, 0));
   ParallelFor(
     columns,
     [&](int x, int worker) {
-      std::vector<long long>& perRow = crossing[std::size_t(worker)];
+      std::vector<long long>& perBin = crossing[std::size_t(worker)];
       int first = INT_MAX, last = INT_MIN;
       for (int y = 0; y < rows; ++y) {
         const std::size_t i = std::size_t(x) * cellRows + std::size_t(y);
@@ -85,11 +89,11 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
           continue;  // paints nothing here
         first = std::min(first, top);
         last = std::max(last, bottom);
-        // A cell's own work counts as a few pixels in each row.
+        // A cell's own work counts as a few pixels in each bin of rows it touches.
         const long long pixels = std::clamp(box.right, -1, width_) - std::clamp(box.left, 0, width_ + 1) + 1;
         const int weight = int(std::clamp(pixels, 0LL, (long long)width_) + CellCost);
-        perRow[std::size_t(top)] += weight;
-        perRow[std::size_t(bottom) + 1] -= weight;
+        perBin[std::size_t(top / binRows)] += weight;
+        perBin[std::size_t(bottom / binRows) + 1] -= weight;
       }
       columnTop[std::size_t(x)] = first;
       columnBottom[std::size_t(x)] = last;
@@ -98,12 +102,12 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
 
   // Band edges where the pixels to paint reach each band's share, so that bands over a
   // crowded part of the print are narrower.
-  std::vector<long long> perRow(std::size_t(height_), 0);
+  std::vector<long long> perBin(std::size_t(bins), 0);
   long long running = 0, total = 0;
-  for (int r = 0; r < height_; ++r) {
+  for (int k = 0; k < bins; ++k) {
     for (const std::vector<long long>& w : crossing)
-      running += w[std::size_t(r)];
-    perRow[std::size_t(r)] = running;
+      running += w[std::size_t(k)];
+    perBin[std::size_t(k)] = running;
     total += running;
   }
   crossing = {};
@@ -111,10 +115,10 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
   std::vector<int> edge(std::size_t(count) + 1, height_);
   edge[0] = 0;
   long long sum = 0;
-  for (int r = 0, b = 1; r < height_ && b < count; ++r) {
-    sum += perRow[std::size_t(r)];
+  for (int k = 0, b = 1; k < bins && b < count; ++k) {
+    sum += perBin[std::size_t(k)];
     while (b < count && sum * count >= total * b)
-      edge[std::size_t(b++)] = r + 1;
+      edge[std::size_t(b++)] = std::min(height_, (k + 1) * binRows);
   }
   for (int b = 1; b < count; ++b)  // a row each at least, where there are rows enough
     edge[std::size_t(b)] = std::min(std::max(edge[std::size_t(b)], edge[std::size_t(b) - 1] + 1), height_);

@@ -98,6 +98,15 @@ TEST_P(ParallelPaint, SamePrintOnAnyNumberOfThreads)
        });
      },
      {50, 150}},
+    {"tall and narrow: the work counted in bins of several rows",
+     [] {
+       return Hand(12, 60, [](int x, int y, Ext& u, Ext& v) {
+         u = 0.02L * x + 0.01L * std::sin(y * 0.3L);
+         v = 0.5L * y + 0.1L * std::sin(x * 0.7L);
+         return true;
+       });
+     },
+     {400}},
     {"jittered, torn, with misses and far corners",
      [] {
        std::mt19937 random(17);
