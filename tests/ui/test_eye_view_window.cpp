@@ -26,12 +26,8 @@ protected:
   // "Calculat" and OK with the rectangle painter at dpi: the output window.
   TAusgabe* Print(const char* dpi)
   {
-    Trigger("Zeichnen1");
-    TZeichnenOpt* options = Main().ZeichnenOpt();
-    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
-    Child<QLineEdit>(options, "ResVal")->setText(QString::fromLatin1(dpi));
-    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
-    return options->Ausgabe;
+    TZeichnenOpt* options = DrawWith(1, QString::fromLatin1(dpi));
+    return options ? options->Ausgabe : nullptr;
   }
   TAusgabe* PrintExample()
   {

@@ -204,11 +204,8 @@ TEST_F(DeskTest, SavingThePrintFollowsTheExtension)
 {
   const Scene s = AddScene();
   MakeAnamorphosis(s);
-  Trigger("Zeichnen1");
-  TZeichnenOpt* options = Main().ZeichnenOpt();
-  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
-  Child<QLineEdit>(options, "ResVal")->setText("20");
-  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+  TZeichnenOpt* options = DrawWith(1, QStringLiteral("20"));
+  ASSERT_NE(options, nullptr);
   ASSERT_NE(options->Ausgabe, nullptr);
   struct Case {
     const char* name;
@@ -656,11 +653,8 @@ TEST_F(DeskTest, OutputWindowOpensBesideFitsAndZooms)
 {
   const Scene s = AddScene();
   MakeAnamorphosis(s);
-  Trigger("Zeichnen1");
-  TZeichnenOpt* options = Main().ZeichnenOpt();
-  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
-  Child<QLineEdit>(options, "ResVal")->setText("20");
-  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+  TZeichnenOpt* options = DrawWith(1, QStringLiteral("20"));
+  ASSERT_NE(options, nullptr);
   ExpectNoErrors();
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);

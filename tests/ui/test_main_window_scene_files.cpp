@@ -198,11 +198,8 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
   Trigger("Eigenschaften1");
   TPropertiesWindow& sphereWindow = PropertiesWindow(KugelOptForm());
   ASSERT_TRUE(sphereWindow.Visible());
-  Trigger("Zeichnen1");
-  TZeichnenOpt* options = Main().ZeichnenOpt();
-  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
-  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("20"));
-  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+  TZeichnenOpt* options = DrawWith(1, QStringLiteral("20"));
+  ASSERT_NE(options, nullptr);
   QPointer<TAusgabe> out = options->Ausgabe;
   ASSERT_FALSE(out.isNull());
   ASSERT_NE(out->Anamorph(), nullptr);

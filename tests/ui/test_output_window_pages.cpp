@@ -26,12 +26,8 @@ protected:
     SetPageSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     CopyExamples();
     OpenSceneThroughMenu(dir.filePath(QStringLiteral("cylinder-mirror.json")));
-    Trigger("Zeichnen1");
-    TZeichnenOpt* options = Main().ZeichnenOpt();
+    TZeichnenOpt* options = DrawWith(0, QStringLiteral("100"));
     ASSERT_NE(options, nullptr);
-    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(0);
-    Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("100"));
-    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
     out = options->Ausgabe;
     ASSERT_NE(out, nullptr);

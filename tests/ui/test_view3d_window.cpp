@@ -115,11 +115,8 @@ TEST_F(View3DWindowTest, TheSetUpIsTakenAgainSafelyWhileRendering)
 
 TEST_F(View3DWindowTest, TheOutputWindowShowsItsPrintInThreeD)
 {
-  Trigger("Zeichnen1");
-  TZeichnenOpt* options = Main().ZeichnenOpt();
-  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(0);
-  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("60"));
-  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+  TZeichnenOpt* options = DrawWith(0, QStringLiteral("60"));
+  ASSERT_NE(options, nullptr);
   TAusgabe* out = options->Ausgabe;
   ASSERT_NE(out, nullptr);
   Child<QAction>(out, "View3D1")->trigger();

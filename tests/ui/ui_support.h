@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
+#include "ui/DrawingOptions.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/PropertiesForm.h"
@@ -176,6 +177,20 @@ protected:
     QAction* a = Main().Item(item);
     ASSERT_NE(a, nullptr) << item;
     a->trigger();
+  }
+  // "Zeichnen1", then OK in the drawing options with the painter of that index at dpi.
+  TZeichnenOpt* DrawWith(int painter, const QString& dpi)
+  {
+    Trigger("Zeichnen1");
+    TZeichnenOpt* options = Main().ZeichnenOpt();
+    if (!options) {
+      ADD_FAILURE() << "no drawing options";
+      return nullptr;
+    }
+    Child<QComboBox>(options, "PainterKind")->setCurrentIndex(painter);
+    Child<QLineEdit>(options, "ResVal")->setText(dpi);
+    QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
+    return options;
   }
   void Press(int x, int y) { QTest::mousePress(Main().Image1(), Qt::LeftButton, {}, QPoint(x, y)); }
   void Release(int x, int y) { QTest::mouseRelease(Main().Image1(), Qt::LeftButton, {}, QPoint(x, y)); }
