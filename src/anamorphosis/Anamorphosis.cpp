@@ -1,6 +1,7 @@
 #include "anamorphosis/Anamorphosis.h"
 
 #include "objects/Camera.h"
+#include "objects/Roots.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/Picture.h"
@@ -198,6 +199,26 @@ void tAnaTracer::Refract(tRay In, tVector N, Scalar Eta, tRay& Out) { RefractTra
 
 bool tAnaTracer::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
 {
+  return Cross(In, N, Eta, Out) != Crossing::Trapped;
+}
+
+bool tAnaTracer::PaperFirst(const tRay& Ray, tVector Far)
+{
+  // A mirror that is its own paper has no paper in front of it.
+  if (!Paper || Paper == Mirror || Paper->Intersect(Ray) <= 0)
+    return false;
+  const tVector& P = Paper->HitPoint;
+  const tVector& O = Ray.Origin;
+  const tVector& D = Ray.Dir;
+  const Ext dd = (Ext(D.x) * D.x + Ext(D.y) * D.y) + Ext(D.z) * D.z;
+  const Ext paper = ((Ext(P.x) - O.x) * D.x + (Ext(P.y) - O.y) * D.y) + (Ext(P.z) - O.z) * D.z;
+  const Ext far = ((Ext(Far.x) - O.x) * D.x + (Ext(Far.y) - O.y) * D.y) + (Ext(Far.z) - O.z) * D.z;
+  // Along the ray, in its own parameter; a body touching the paper keeps its contact.
+  return paper < far - SurfaceTolerance * dd;
+}
+
+tAnaTracer::Crossing tAnaTracer::Cross(tRay In, tVector N, Scalar Eta, tRay& Out)
+{
   if (!Mirror)
     throw EUserError(QStringLiteral("Refraction needs a mirror body."));
   for (int reflections = 0;; ++reflections) {
@@ -213,16 +234,17 @@ bool tAnaTracer::RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out)
       VecLinComb(In.Dir, N, Eta, t, Out.Dir);
       Out.Origin = Mirror->HitPoint;
       RayPoint(Out, ExitStep, Out.Origin);
-      return true;
+      return Crossing::Refracted;
     }
     // Total internal reflection: bounce off the inside at the body's own normal
     // and go on inside to the next surface point ahead, there leaving into air.
     if (reflections == MaxTotalReflections)
-      return false;
+      return Crossing::Trapped;
     Out.Origin = Mirror->HitPoint;
     Reflect(In.Dir, Mirror->Normal, Out);
-    if (Mirror->Intersect(Out) <= 0)
-      return false;
+    // The paper, or no surface ahead (an open base), ends the reflected ray first.
+    if (Mirror->Intersect(Out) <= 0 || PaperFirst(Out, Mirror->HitPoint))
+      return Crossing::Straight;
     In = Out;
     N = Mirror->Normal;
     Eta = RefractIndex;
@@ -234,6 +256,9 @@ tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray, Mark mark)
 {
   if (Mirror->Intersect(Ray) <= 0)
     return MirrorPass::Missed;
+  // A mirror point beyond the paper is hidden by it: the bodies stand on the sheet.
+  if (PaperFirst(Ray, Mirror->HitPoint))
+    return MirrorPass::Paper;
   switch (AnaType) {
   case atReflection:
     mark(Mirror->HitPoint);
@@ -247,13 +272,18 @@ tAnaTracer::MirrorPass tAnaTracer::PassMirror(tRay& Ray, Mark mark)
       Ray.Origin = Mirror->HitPoint;
       return MirrorPass::Through;
     }
-    if (!RefractTraced(Ray, Mirror->Normal, Div(AirIndex, RefractIndex), Ray))
-      return MirrorPass::Lost;
-    // From just inside the surface; a body that reports no exit loses the ray.
-    if (Mirror->Intersect(Ray) <= 0)
-      return MirrorPass::Lost;
+    switch (Cross(Ray, Mirror->Normal, Div(AirIndex, RefractIndex), Ray)) {
+    case Crossing::Trapped: return MirrorPass::Lost;
+    case Crossing::Straight: return MirrorPass::Through;
+    case Crossing::Refracted: break;
+    }
+    // From just inside the surface. The paper ends the ray where it comes first,
+    // with no refraction at the contact; with no surface ahead it leaves through
+    // an opening (a cone's base) unbent.
+    if (Mirror->Intersect(Ray) <= 0 || PaperFirst(Ray, Mirror->HitPoint))
+      return MirrorPass::Through;
     mark(Mirror->HitPoint);
-    if (!RefractTraced(Ray, Mirror->Normal, Ext(RefractIndex) * InvAirIndex, Ray))
+    if (Cross(Ray, Mirror->Normal, Ext(RefractIndex) * InvAirIndex, Ray) == Crossing::Trapped)
       return MirrorPass::Lost;
     return MirrorPass::Through;
   default:  // hit, but not deflected
@@ -269,7 +299,8 @@ tAnaTracer::TraceResult tAnaTracer::TracePoint(Scalar p, Scalar q, Scalar& U, Sc
   if (Mirror) {
     switch (PassMirror(Ray, [](const tVector&) {})) {
     case MirrorPass::Lost: return TraceResult::LostInMirror;
-    case MirrorPass::Missed: straight = true; break;
+    case MirrorPass::Missed:
+    case MirrorPass::Paper: straight = true; break;
     case MirrorPass::Through: break;
     }
   }
@@ -384,9 +415,13 @@ void tAnamorph::Draw()
     // Down the picture's middle column: its centre, upper and lower edge.
     Camera->PictureRay(0.0L, q, Ray);
     canvas.MoveTo(ScreenX(*ViewOpt, Ray.Origin.y), ScreenY(*ViewOpt, Ray.Origin.z));
-    // Unlike the calculation, a display ray that misses the mirror ends here.
-    if (Mirror && PassMirror(Ray, LineTo) != MirrorPass::Through)
-      continue;
+    // Unlike the calculation, a display ray that misses the mirror ends here; one
+    // that meets the paper first goes on to it.
+    if (Mirror) {
+      const MirrorPass pass = PassMirror(Ray, LineTo);
+      if (pass == MirrorPass::Missed || pass == MirrorPass::Lost)
+        continue;
+    }
     if (Paper->Intersect(Ray) > 0)
       LineTo(Paper->HitPoint);
   }

@@ -58,8 +58,17 @@ public:
   // A ray still trapped after MaxTotalReflections total internal reflections is
   // left as the last reflected ray (RefractTraced tells).
   void Refract(tRay In, tVector N, Scalar Eta, tRay& Out);
-  // Refract that returns false when the ray is trapped or, inside the body, meets no surface.
+  // Refract that returns false when the ray is trapped.
   bool RefractTraced(tRay In, tVector N, Scalar Eta, tRay& Out);
+
+  // How a crossing of the mirror's surface ends: refracted past it; reflected
+  // inside (total internal reflection) and then ended by the paper or leaving
+  // through no surface (a cone's open base), Out going straight on; or trapped.
+  enum class Crossing { Refracted, Straight, Trapped };
+  Crossing Cross(tRay In, tVector N, Scalar Eta, tRay& Out);
+  // True when the paper meets Ray before the point Far on it: the paper ends the
+  // ray there. A contact within the exit step counts as Far's.
+  bool PaperFirst(const tRay& Ray, tVector Far);
 
   // Where the ray through picture-plane point (p, q) goes, traced as Calculate
   // traces it. Hit, and Straight (it missed the mirror and went on to the paper
@@ -69,10 +78,12 @@ public:
   // The same with Ray, reused in place from one corner point to the next.
   TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V, tRay& Ray);
 
-  enum class MirrorPass { Missed, Through, Lost };
+  // Paper: the paper meets the ray before the mirror; Ray is left as it came.
+  enum class MirrorPass { Missed, Through, Lost, Paper };
   // The calculation's own way off or through the mirror, for a ray from anywhere
   // (the 3-D view traces its own rays with the same optics). Through leaves Ray
-  // going on toward the paper; without a mirror the ray is Missed.
+  // going on toward the paper: off or out of the mirror, or inside it where the
+  // paper or an open base ends it first. Without a mirror the ray is Missed.
   MirrorPass PassMirror(tRay& Ray);
 
   int AnaType = atReflection;

@@ -625,6 +625,7 @@ private:
     if (depth >= MaxDepth || !w_.ana)
       return FromColour(View3DFailedColour);
     switch (w_.ana->PassMirror(ray)) {
+    case tAnamorph::MirrorPass::Paper:  // on past the mirror, to the paper in front of it
     case tAnamorph::MirrorPass::Through: return Follow(ray, depth + 1, hit.body, false, nullptr);
     case tAnamorph::MirrorPass::Lost: return FromColour(View3DLostColour);
     case tAnamorph::MirrorPass::Missed: break;

@@ -277,20 +277,22 @@ TEST_F(CalculateTest, AbstractPaperOrMirrorStopsCleanly)
   }
 }
 
-// Refracted rays that stay trapped, or find no way out of the body, do not reach the
-// paper; rays that miss the body go on to it.
+// Refracted rays that stay trapped do not reach the paper; rays that find no way out
+// of the body leave through an opening (a cone's base) unbent and reach it, as do
+// rays that miss the body.
 TEST_F(CalculateTest, LostRefractedRaysAreMisses)
 {
   struct Case {
     const char* name;
     bool exitFound;    // the body reports an exit point (where the ray is then trapped)
-    int innerPerLost;  // surface points asked for from inside, per lost corner point
+    int innerPerLost;  // surface points asked for from inside, per corner point through the body
   };
   const Case cases[] = {{"trapped by total reflection", true, 1 + MaxTotalReflections}, {"no exit point", false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tcamera* cam = AddCamera(NullVec, YVec);
-    tPlane* wall = Add(std::make_unique<tPlane>(Vec(0, 10, 0), Vec(0, -1, 0)));
+    // Far enough that the trapped rays, one unit per reflection, never reach it.
+    tPlane* wall = Add(std::make_unique<tPlane>(Vec(0, 1000, 0), Vec(0, -1, 0)));
     // Rays from the eye hit within 0.2 sideways; inside, every surface point meets the ray
     // at 84 degrees, so a ray leaving a body of index 2 is reflected back for ever.
     int inner = 0;
@@ -322,9 +324,9 @@ TEST_F(CalculateTest, LostRefractedRaysAreMisses)
       for (int y = 0; y <= 2; ++y) {
         const bool hitsBody = std::fabs((x - 1) * double(Ext(ana->PixelSize))) <= 0.2;
         lost += hitsBody;
-        EXPECT_EQ(ana->MapHit[x][y], !hitsBody) << x << ", " << y;
+        EXPECT_EQ(ana->MapHit[x][y], !hitsBody || !c.exitFound) << x << ", " << y;
         if (hitsBody) {
-          EXPECT_EQ(Ext(ana->MapU[x][y]), 7.0L) << x << ", " << y;
+          EXPECT_EQ(Ext(ana->MapU[x][y]) == 7.0L, c.exitFound) << x << ", " << y;
         }
       }
     EXPECT_GE(lost, 3);  // at least the middle column

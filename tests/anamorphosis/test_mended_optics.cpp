@@ -1,7 +1,8 @@
 // Optics that hold, against an independent tracer in double precision: total
 // internal reflection reflects, a ray inside a body leaves at the nearest surface
 // point ahead, bodies behind the ray are not met, the cone is its finite flank,
-// vertical rays meet the bodies, and a plane refracts as a thin sheet.
+// vertical rays meet the bodies, a plane refracts as a thin sheet, and the bodies
+// stand on the paper: it ends a ray wherever the ray meets it first.
 
 #include "anamorph_fixture.h"
 #include "objects/Cone.h"
@@ -17,11 +18,12 @@
 namespace {
 
 // A body of the model: sphere and ellipsoid (centre, semi-axes), the cone's
-// flank between base and apex (base centre, radius, height), or a plane sheet.
+// flank between base and apex (base centre, radius, height), a plane sheet, or an
+// upright cylinder without ends (a point of the axis, radius).
 struct Body {
-  enum Kind { Ball, Cone, Sheet } kind = Ball;
+  enum Kind { Ball, Cone, Sheet, Tube } kind = Ball;
   V3 c{};
-  V3 r{};  // Ball: semi-axes; Cone: radius, height; Sheet: normal
+  V3 r{};  // Ball: semi-axes; Cone: radius, height; Sheet: normal; Tube: radius
 
   // Parameters where the ray's line meets the surface, in no order.
   std::vector<double> Meets(const Ray3& ray) const
@@ -32,7 +34,11 @@ struct Body {
       const double den = Dot(d, r);
       return den == 0 ? std::vector<double>{} : std::vector<double>{Dot(r, c - ray.o) / den};
     }
-    if (kind == Ball) {
+    if (kind == Tube) {
+      a = d[0] * d[0] + d[1] * d[1], b = 2 * (s[0] * d[0] + s[1] * d[1]), cc = s[0] * s[0] + s[1] * s[1] - r[0] * r[0];
+      if (a == 0)
+        return {};
+    } else if (kind == Ball) {
       const V3 ss{s[0] / r[0], s[1] / r[1], s[2] / r[2]}, dd{d[0] / r[0], d[1] / r[1], d[2] / r[2]};
       a = Dot(dd, dd), b = 2 * Dot(ss, dd), cc = Dot(ss, ss) - 1;
     } else {  // x² + y² = (k (h - z))²
@@ -72,6 +78,8 @@ struct Body {
       return Unit(r);
     if (kind == Ball)
       return Unit({s[0] / (r[0] * r[0]), s[1] / (r[1] * r[1]), s[2] / (r[2] * r[2])});
+    if (kind == Tube)
+      return Unit({s[0], s[1], 0});
     const double k = r[0] / r[1];
     return Unit({s[0], s[1], k * k * (r[1] - s[2])});
   }
@@ -94,17 +102,52 @@ std::optional<V3> Snell(V3 d, V3 n, double eta)
 
 constexpr double kAir = 1.000292;
 
+// The paper: the plane z = 0, or a sheet wrapped around an upright cylinder.
+struct PaperModel {
+  std::optional<Body> tube;
+
+  // Where the ray meets it first: the plane from the ray's origin on, the
+  // cylinder beyond a step off the surface the ray starts on.
+  std::optional<double> Meets(const Ray3& r) const
+  {
+    if (tube)
+      return tube->Next(r);
+    const double t = r.d[2] == 0 ? -1 : -r.o[2] / r.d[2];
+    return t >= 0 ? std::optional<double>(t) : std::nullopt;
+  }
+  // Before the body's point at t: the paper ends the ray there. A contact within
+  // the step off a surface stays the body's.
+  bool Before(const Ray3& r, double t) const
+  {
+    const auto p = Meets(r);
+    return p && *p < t - 1e-6;
+  }
+  std::array<double, 2> Coords(V3 p) const
+  {
+    if (!tube)
+      return {p[0], p[1]};
+    const V3 s = p - tube->c;
+    return {std::atan2(s[1], s[0]) * tube->r[0], s[2]};
+  }
+};
+
 // Leaves the body from inside: at each surface point refracted out, or reflected
 // back in (total internal reflection) and on to the next point, where it tries
-// again with the body's index alone, as the calculation does. None when the ray
-// finds no way out; bounces counts the reflections.
-std::optional<Ray3> Leave(const Body& body, Ray3 r, double index, int& bounces)
+// again with the body's index alone, as the calculation does. The paper, met
+// before the next surface point, ends the ray, and with no surface point ahead
+// (the cone's open base) it goes on straight: then the ray is returned as it is
+// and *ended counts it. None when the ray stays trapped; bounces counts the reflections.
+std::optional<Ray3> Leave(const Body& body, Ray3 r, double index, int& bounces, const PaperModel& paper = {},
+                          int* ended = nullptr)
 {
   double eta = index / kAir;
   for (bounces = 0; bounces < 64; ++bounces) {
     const auto t = body.Next(r);
-    if (!t)
-      return std::nullopt;
+    if (!t || paper.Before(r, *t)) {
+      if (ended)
+        ++*ended;
+      return r;
+    }
     const V3 h = r.o + *t * r.d, n = body.NormalAt(h);
     if (auto out = Snell(r.d, n, eta))
       return Ray3{h + 1e-6 * *out, *out};
@@ -114,21 +157,26 @@ std::optional<Ray3> Leave(const Body& body, Ray3 r, double index, int& bounces)
   return std::nullopt;
 }
 
-// The scene of the model: a perspective camera, the body, paper z = 0.
+// The scene of the model: a perspective camera, the body, the paper (z = 0 unless told).
 struct Reference {
   const tcamera& camera;
   std::optional<Body> body;
   int anaType = 1;
   double index = 1.5;
+  PaperModel sheet{};
 
   // Paper: by the body to the paper; Straight: past the body to the paper.
+  // *ended counts the rays the paper or an open base ended at or in the body.
   enum Outcome { Paper, Straight, Lost, MissedPaper };
-  Outcome Trace(double p, double q, std::array<double, 2>& uv, int* bounces = nullptr) const
+  Outcome Trace(double p, double q, std::array<double, 2>& uv, int* bounces = nullptr, int* ended = nullptr) const
   {
     Ray3 r{D3(camera.EyePoint), Unit(p * D3(camera.Right) + q * D3(camera.Up) + D3(camera.ViewDirection))};
     bool straight = true;
     if (body) {
-      if (const auto t = body->Next(r)) {
+      const auto t = body->Next(r);
+      if (t && sheet.Before(r, *t) && ended)
+        ++*ended;
+      if (t && !sheet.Before(r, *t)) {
         straight = false;
         const V3 h = r.o + *t * r.d, n = body->NormalAt(h);
         if (anaType == 1) {
@@ -138,7 +186,7 @@ struct Reference {
         } else {
           const auto in = Snell(r.d, n, kAir / index);
           int b = 0;
-          const auto out = in ? Leave(*body, Ray3{h + 1e-6 * *in, *in}, index, b) : std::nullopt;
+          const auto out = in ? Leave(*body, Ray3{h + 1e-6 * *in, *in}, index, b, sheet, ended) : std::nullopt;
           if (bounces)
             *bounces += b;
           if (!out)
@@ -147,10 +195,10 @@ struct Reference {
         }
       }
     }
-    const double t = r.d[2] == 0 ? -1 : -r.o[2] / r.d[2];
-    if (t < 0)
+    const auto t = sheet.Meets(r);
+    if (!t)
       return MissedPaper;
-    uv = {r.o[0] + t * r.d[0], r.o[1] + t * r.d[1]};
+    uv = sheet.Coords(r.o + *t * r.d);
     return straight ? Straight : Paper;
   }
 };
@@ -255,7 +303,7 @@ TEST_F(MendedOptics, TotalInternalReflectionGoesOnInside)
 
 // A glass cone now bends the picture like a prism: the camera looks up at it, and
 // the rays that leave through the far flank come down onto the paper; the rest
-// leave through the open base, which is no surface, and are lost.
+// leave through the open base, which is no surface, and go on unbent.
 TEST_F(MendedOptics, RefractingConeBendsTheMapping)
 {
   tCone* cone = Add(std::make_unique<tCone>(NullVec, 2, 3));
@@ -369,5 +417,113 @@ TEST_F(MendedOptics, PlaneRefractsAsThinSheet)
 
 // The step off a crossed surface and the bodies' "ahead" are the same distance.
 TEST(SurfaceTolerance, IsTheStoredExitStep) { EXPECT_EQ(SurfaceTolerance, Ext(Scalar(ExitStep))); }
+
+// Bodies stand on the sheet. A mirror point beyond the paper does not count: the
+// ray lands on the paper as if the mirror were not there. Inside a glass body the
+// paper ends the ray where it meets it before the ray leaves (no refraction at the
+// contact), and a ray leaving a cone through its open base goes on unbent.
+TEST_F(MendedOptics, BodiesStandOnThePaper)
+{
+  struct Case {
+    const char* name;
+    tVector eye, direction;
+    std::function<std::unique_ptr<tRayObject>()> make;
+    Body model;
+    int anaType;
+    bool tubePaper;  // paper wrapped around an upright cylinder of radius 1.2 about the z axis
+    bool every;      // every corner point reaches the paper
+    bool ends;       // some rays are ended by the paper or an open base
+  };
+  const auto cone = [] { return std::make_unique<tCone>(NullVec, 1, 2); };
+  const Body coneModel{Body::Cone, {0, 0, 0}, {1, 2, 0}};
+  const auto sunk = [] { return std::make_unique<tSphere>(NullVec, 1); };
+  const Body sunkModel{Body::Ball, {0, 0, 0}, {1, 1, 1}};
+  const Case cases[] = {
+    {"glass cone, oblique", Vec(0, -6, 1.5L), Vec(0, 6, -0.5L), cone, coneModel, 0, false, true, true},
+    // atan(3.06 / 6): about 27 degrees above the paper, seen from the cone's foot.
+    {"glass cone, from above", Vec(0, -6, 3.06L), Vec(0, 6, -2.06L), cone, coneModel, 0, false, true, true},
+    {"glass cone standing above the paper", Vec(0, -6, 3.5L), Vec(0, 6, -2.5L),
+     [] { return std::make_unique<tCone>(Vec(0, 0, 0.5L), 1, 2); }, Body{Body::Cone, {0, 0, 0.5}, {1, 2, 0}}, 0, false,
+     false, true},
+    {"cylinder mirror, low eye", Vec(0, -8, 1.5L), Vec(0, 8, -1.5L), [] { return std::make_unique<tCyl>(NullVec, 1); },
+     Body{Body::Tube, {0, 0, 0}, {1, 0, 0}}, 1, false, true, true},
+    {"glass cylinder, low eye", Vec(0, -8, 1.5L), Vec(0, 8, -1.5L), [] { return std::make_unique<tCyl>(NullVec, 1); },
+     Body{Body::Tube, {0, 0, 0}, {1, 0, 0}}, 0, false, true, true},
+    {"glass sphere sunk half", Vec(0, -6, 4), Vec(0, 6, -4), sunk, sunkModel, 0, false, true, true},
+    {"mirror sphere sunk half", Vec(0, -6, 4), Vec(0, 6, -4), sunk, sunkModel, 1, false, false, true},
+    {"glass ellipsoid sunk", Vec(0, -5, 2.5L), Vec(0, 5, -2.5L),
+     [] { return std::make_unique<tEllips>(Vec(0, 0, 0.4L), 1.2L, 0.9L, 1); },
+     Body{Body::Ball, {0, 0, 0.4}, {1.2, 0.9, 1}}, 0, false, false, true},
+    {"glass sphere through cylinder paper", Vec(0, -0.5L, 3), Vec(0, 0.5L, -3),
+     [] { return std::make_unique<tSphere>(NullVec, 1.5L); }, Body{Body::Ball, {0, 0, 0}, {1.5, 1.5, 1.5}}, 0, true,
+     false, true},
+    {"mirror sphere through cylinder paper", Vec(0, -0.5L, 3), Vec(0, 0.5L, -3),
+     [] { return std::make_unique<tSphere>(NullVec, 1.5L); }, Body{Body::Ball, {0, 0, 0}, {1.5, 1.5, 1.5}}, 1, true,
+     false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRayObject* mirror = Add(c.make());
+    camera = AddCamera(c.eye, c.direction);
+    tRayObject* sheet = c.tubePaper ? static_cast<tRayObject*>(Add(std::make_unique<tCyl>(NullVec, 1.2L)))
+                                    : Add(std::make_unique<tPlane>(NullVec, ZVec));
+    tAnamorph* ana = AddAnamorph(camera, mirror, sheet, 40, 30, c.anaType, 1.5L);
+    ana->Calculate();
+    Reference ref{*camera, c.model, c.anaType, 1.5};
+    if (c.tubePaper)
+      ref.sheet.tube = Body{Body::Tube, {0, 0, 0}, {1.2, 0, 0}};
+
+    const double s = double(Ext(ana->PixelSize));
+    int mapped = 0, ended = 0;
+    for (int x = 0; x <= 40; ++x)
+      for (int y = 0; y <= 30; ++y) {
+        std::array<double, 2> uv{};
+        const auto outcome = ref.Trace((x - 20) * s, (y - 15) * s, uv, nullptr, &ended);
+        const bool hit = outcome == Reference::Paper || outcome == Reference::Straight;
+        ASSERT_EQ(ana->MapHit[x][y], hit) << "corner point " << x << ", " << y;
+        if (!hit)
+          continue;
+        ++mapped;
+        EXPECT_NEAR(double(Ext(ana->MapU[x][y])), uv[0], 1e-6) << x << ", " << y;
+        EXPECT_NEAR(double(Ext(ana->MapV[x][y])), uv[1], 1e-6) << x << ", " << y;
+      }
+    if (c.every) {
+      EXPECT_EQ(mapped, 41 * 31);
+    }
+    if (c.ends) {
+      EXPECT_GT(ended, 0) << "the scene should show the paper ending rays";
+    }
+  }
+}
+
+// The side view's display rays follow the same rule: through the glass cone's
+// base they end on the paper where the calculation maps them.
+TEST_F(MendedOptics, DisplayRaysThroughTheBaseEndOnThePaper)
+{
+  tCone* cone = Add(std::make_unique<tCone>(NullVec, 1, 2));
+  tAnamorph* ana = Scene(Vec(0, -6, 3.06L), Vec(0, 6, -2.06L), cone, 16, 12, 0, 1.5L);
+  ana->Calculate();
+  TBitmap canvas;
+  canvas.SetSize(453, 386);
+  TCanvas& c = canvas.Canvas();
+  c.SetBrushStyle(TBrushStyle::Solid);
+  c.FillRect(0, 0, 453, 386);
+  c.SetBrushStyle(TBrushStyle::Clear);
+  tViewOpt opt = *view->ViewOpt;
+  opt.Canvas = &c;
+  ana->ViewOpt = &opt;
+  ana->Draw();
+  // The rays down the middle column: its centre, upper and lower edge, drawn in that order.
+  for (const int y : {6, 12, 0}) {
+    ASSERT_TRUE(ana->MapHit[8][y]) << y;
+    const TPoint p{ScreenX(opt, ana->MapV[8][y]), ScreenY(opt, 0)};
+    bool black = false;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        black = black || canvas.Pixel(p.x + dx, p.y + dy) == clBlack;
+    EXPECT_TRUE(black) << "no line reaches the paper point of corner point 8, " << y;
+  }
+  EXPECT_EQ(c.PenPos(), (TPoint{ScreenX(opt, ana->MapV[8][0]), ScreenY(opt, 0)}));
+}
 
 }  // namespace
