@@ -3,6 +3,7 @@
 #include "anamorph_fixture.h"
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -134,6 +135,59 @@ TEST_F(OpticsTest, TrappedRayStopsAfterBoundedReflections)
   mirror.calls = 0;
   EXPECT_FALSE(ana->RefractTraced(ray, mirror.Normal, 2.0L, ray));
   EXPECT_EQ(mirror.calls, MaxTotalReflections);
+}
+
+}  // namespace
+
+namespace {
+
+// Refract's k = 1 − Eta² (1 − c²) is stored before its root is taken. Refract is
+// transcribed here with that store switchable; over a seeded sweep of directions
+// and normals Refract agrees with it to the last bit, and some rays leave in
+// another direction when k is kept unstored.
+tVector RefractedModel(const tVector& d, tVector n, Ext eta, bool kUnstored, bool& total)
+{
+  Ext c = Scalar((Ext(d.x) * n.x + Ext(d.y) * n.y) + Ext(d.z) * n.z);
+  if (c > 0)
+    n = Vec(-Ext(n.x), -Ext(n.y), -Ext(n.z));
+  else
+    c = -c;
+  const Ext exact = eta * eta * (c * c - 1) + 1;
+  const Ext k = kUnstored ? exact : Ext(Scalar(exact));
+  total = k < 0 || Ext(Scalar(exact)) < 0;
+  if (total)
+    return NullVec;
+  const Ext t = Scalar(eta * c - std::sqrt(k));
+  return Vec(eta * d.x + t * n.x, eta * d.y + t * n.y, eta * d.z + t * n.z);
+}
+
+TEST_F(OpticsTest, RefractStoresK)
+{
+  ScriptedBody mirror([](const tRay&, ScriptedBody&) { return 1; });
+  mirror.HitPoint = Vec(0.5L, -1, 2);
+  auto ana = Around(mirror);
+  std::mt19937 random(26);
+  std::uniform_real_distribution<double> spread(-1, 1), index(0.6, 1.6);
+  int refracted = 0, turned = 0;
+  for (int i = 0; i < 2000; ++i) {
+    tVector d = Vec(spread(random), spread(random), spread(random)),
+            n = Vec(spread(random), spread(random), spread(random));
+    VecNormalize(d);
+    VecNormalize(n);
+    const Scalar eta = index(random);
+    bool total = false;
+    const tVector expected = RefractedModel(d, n, eta, false, total);
+    if (total)
+      continue;
+    ++refracted;
+    tRay out{};
+    ana->Refract(tRay{d, NullVec}, n, eta, out);
+    ASSERT_TRUE(out.Dir == expected) << "ray " << i;
+    const tVector unstored = RefractedModel(d, n, eta, true, total);
+    turned += !(unstored == expected);
+  }
+  EXPECT_GT(refracted, 1000);
+  EXPECT_GT(turned, 0) << "no ray tells whether k is stored";
 }
 
 }  // namespace

@@ -8,7 +8,18 @@
 
 namespace {
 
-class ExampleMappings : public SceneFixture {};
+class ExampleMappings : public SceneFixture {
+protected:
+  // The example scene in a fresh view, calculated.
+  tAnamorph& Calculated(const char* file)
+  {
+    view = NewView();
+    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(file));
+    auto& a = static_cast<tAnamorph&>(*view->Anamorph);
+    a.Calculate();
+    return a;
+  }
+};
 
 // FNV-1a over every corner point: its hit flag and, for a hit, the six stored bytes of u and v.
 std::uint64_t MappingHash(const tAnamorph& a)
@@ -43,10 +54,7 @@ TEST_F(ExampleMappings, AreTheSameBitForBit)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    view = NewView();
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(c.file));
-    auto& a = static_cast<tAnamorph&>(*view->Anamorph);
-    a.Calculate();
+    const tAnamorph& a = Calculated(c.file);
     int hits = 0;
     for (int x = 0; x <= a.Picture->Width(); ++x)
       for (int y = 0; y <= a.Picture->Height(); ++y)

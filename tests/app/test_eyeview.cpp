@@ -97,7 +97,8 @@ TEST_F(EyeViewTest, CylinderMirrorSharperWithDpiAndAMirroredPrintScoresFarLower)
 }
 
 // A level mirror under a camera looking at the horizon: the upper half of the
-// picture sees past the mirror and is flagged, not coloured.
+// picture sees past the mirror and is flagged, not coloured; so is the row whose
+// mirror point lies beyond the paper, which hides it.
 TEST_F(EyeViewTest, PixelsThatMissTheMirrorAreFlaggedAndCounted)
 {
   auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, 0, 1), YVec, XVec, NullVec));
@@ -106,18 +107,18 @@ TEST_F(EyeViewTest, PixelsThatMissTheMirrorAreFlaggedAndCounted)
   auto* a = view->SetAnamorph(std::make_unique<tAnamorph>(camera, mirror, paper, Varied(10, 10), 1, 1.0L));
   a->Calculate();
   const EyeViewResult r = Simulate(*a, 1, 100);
-  EXPECT_EQ(r.MissedMirror, 50) << "the upper five rows";
-  // The row just below the horizon meets the mirror beyond the paper's plane and
-  // is reflected away from it.
-  EXPECT_EQ(r.MissedPaper, 10);
+  // The row just below the horizon meets the paper before the mirror: it sees the
+  // paper directly, not in the mirror.
+  EXPECT_EQ(r.MissedMirror, 60) << "the upper five rows and the one below the horizon";
+  EXPECT_EQ(r.MissedPaper, 0);
   EXPECT_EQ(r.Covered + r.MissedMirror + r.MissedPaper + r.OutsidePrint, 100);
   EXPECT_DOUBLE_EQ(r.Coverage, r.Covered / 100.0);
   for (int x = 0; x < 9; ++x) {
     EXPECT_EQ(r.View.Pixel(x, 0), EyeViewNoPrint) << "top row looks past the mirror";
-    EXPECT_EQ(r.View.Pixel(x, 5), EyeViewNoPrint) << "reflected away from the paper";
+    EXPECT_EQ(r.View.Pixel(x, 5), EyeViewNoPrint) << "the mirror point lies beyond the paper";
     EXPECT_NE(r.View.Pixel(x, 9), EyeViewNoPrint) << "bottom row sees the print in the mirror";
   }
-  EXPECT_TRUE(EyeViewFigures(r).contains(QStringLiteral("Missed the mirror: 50 pixels")));
+  EXPECT_TRUE(EyeViewFigures(r).contains(QStringLiteral("Missed the mirror: 60 pixels")));
 }
 
 }  // namespace

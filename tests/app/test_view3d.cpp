@@ -94,6 +94,51 @@ TEST_F(View3DTest, FromTheEyePointTheViewAgreesWithTheEyeView)
   }
 }
 
+// A glass cone standing on the paper, seen from about 27 degrees above: every ray
+// goes down through the glass and its open base onto the paper. The eye view and
+// the 3-D view see the print there alike, and no ray is lost in the glass.
+TEST_F(View3DTest, ThroughAGlassConeStandingOnThePaper)
+{
+  auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, -6, 3.06L), Vec(0, 6, -2.06L), XVec, NullVec));
+  auto* cone = view->AddObject(std::make_unique<tCone>(NullVec, 1, 2));
+  auto* paper = view->AddObject(std::make_unique<tPlane>(NullVec, ZVec));
+  constexpr int W = 40, H = 30;
+  TBitmap picture;
+  picture.SetSize(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      picture.SetPixel(x, y, RGBColor((x * 37) % 256, (y * 53) % 256, ((x / 5 + y / 5) % 2) * 200));
+  auto* a = view->SetAnamorph(std::make_unique<tAnamorph>(camera, cone, paper, picture, 0, 1.5L));
+  a->Calculate();
+  int mapped = 0;
+  for (int x = 0; x <= W; ++x)
+    for (int y = 0; y <= H; ++y)
+      mapped += a->MapHit[x][y];
+  ASSERT_EQ(mapped, (W + 1) * (H + 1));
+
+  const std::unique_ptr<tPainter> print = PaintPrint(*a, 0, 100);
+  const PrintPlacement placement = PrintPlacement::Of(*print);
+  const EyeViewResult eye = SimulateEyeView(*a, *print->Bitmap, placement, 2);
+  EXPECT_GT(eye.Coverage, 0.9);
+
+  View3DScene scene(*view, print->Bitmap.get(), &placement);
+  QImage image;
+  std::vector<View3DHit> hits;
+  ASSERT_TRUE(scene.Render(scene.EyeViewer(), W, H, View3DQuality{1, 2}, image, &hits));
+  int compared = 0, seen = 0, lost = 0;
+  const QRgb lostRgb = qRgb(View3DLostColour & 0xff, (View3DLostColour >> 8) & 0xff, (View3DLostColour >> 16) & 0xff);
+  const double psnr = Psnr(image, eye.View.Image(), eye.View, compared);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      seen += eye.View.Pixel(x, y) != EyeViewNoPrint && hits[std::size_t(y) * W + x] == View3DHit::Mirror;
+      lost += (image.pixel(x, y) & 0xffffff) == (lostRgb & 0xffffff);
+    }
+  std::printf("glass cone: PSNR %.1f dB over %d pixels, coverage %.3f\n", psnr, compared, eye.Coverage);
+  EXPECT_GE(psnr, 25.0);
+  EXPECT_EQ(seen, eye.Covered);
+  EXPECT_EQ(lost, 0);
+}
+
 // From straight above, the mirror covers the paper exactly where its base circle lies.
 TEST_F(View3DTest, FromAboveTheMirrorStandsOnItsBaseCircle)
 {

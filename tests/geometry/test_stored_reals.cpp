@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 // (1 + 2^-30)² = 1 + 2^-29 + 2^-60 needs 61 bits: exact in extended precision, while
@@ -62,6 +65,34 @@ TEST(StoredReals, VecNormalizeDividesByTheStoredLength)
   EXPECT_EQ(Ext(v.z), Ext(Scalar(4 / Ext(length))));
   // By the unrounded length the x component would differ.
   EXPECT_NE(Ext(v.x), Ext(Scalar(1 / Sqrt(17.0L))));
+}
+
+}  // namespace
+
+namespace {
+
+// A magnitude below 2^-128 is stored as 0, also where rounding to 40 bits would give
+// 2^-128: whether its extended value rounds to a double below 2^-128 (the fast way)
+// or exactly onto it (the exact way).
+TEST(StoredReals, JustBelowTheSmallestIsZero)
+{
+  const int belows[] = {1, 2, 20, 39, 40, 41, 52, 53, 54, 60, 63};
+  for (const int k : belows) {
+    for (const Ext sign : {1.0L, -1.0L}) {
+      SCOPED_TRACE(testing::Message() << "2^-128 (1 - 2^-" << k << ") with sign " << double(sign));
+      const Scalar s = sign * (Scalar::Smallest - std::ldexp(Scalar::Smallest, -k));
+      std::uint8_t bytes[6];
+      s.GetBytes(bytes);
+      for (const std::uint8_t b : bytes)
+        EXPECT_EQ(b, 0);
+      EXPECT_EQ(Ext(s), 0.0L);
+    }
+  }
+  // The smallest itself, and a little above it rounded to it, are kept.
+  for (const Ext x : {Scalar::Smallest, Scalar::Smallest + std::ldexp(Scalar::Smallest, -60)}) {
+    EXPECT_EQ(Ext(Scalar(x)), Scalar::Smallest);
+    EXPECT_EQ(Ext(Scalar(-x)), -Scalar::Smallest);
+  }
 }
 
 }  // namespace
