@@ -35,9 +35,10 @@ endforeach()
 configure_file(data/catoptric.metainfo.xml ${CMAKE_BINARY_DIR}/${CATOPTRIC_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${CATOPTRIC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/catoptric)
+configure_file(data/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${changelog} COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/changelog > ${changelog}
-                   DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog VERBATIM)
+add_custom_command(OUTPUT ${changelog} COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${changelog}
+                   DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
 add_custom_target(catoptric_changelog ALL DEPENDS ${changelog})
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/catoptric)
 
