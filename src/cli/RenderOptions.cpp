@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/SafeSave.h"
+#include "platform/Version.h"
 
 #include <QCommandLineParser>
 
@@ -227,6 +228,7 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
     QStringLiteral("Renders the print of a Catoptric scene file: calculates the anamorphosis and paints it\n"
                    "exactly as the desktop program does. One scene unit prints as one centimetre."));
   parser.addHelpOption();
+  parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("SCENE.json"), QStringLiteral("The scene file to render."));
   const Options o;
   o.AddTo(parser);
@@ -235,6 +237,10 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
     return Fail(kExitBadInput, parser.errorText() + QStringLiteral(" (see --help)"));
   if (parser.isSet(QStringLiteral("help"))) {
     std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    std::printf("catoptric-render %s\n", CatoptricVersion());
     return 0;
   }
   const QStringList args = parser.positionalArguments();

@@ -34,6 +34,7 @@ struct RenderOptions {
 int Fail(int code, const QString& message);
 
 // Reads and checks the arguments (the program name first) into options and sets the
-// thread count. Returns the exit code to end with at once (0 after --help, having
-// printed the help; kExitBadInput after printing why), or nothing to go on rendering.
+// thread count. Returns the exit code to end with at once (0 after --help or
+// --version, having printed them; kExitBadInput after printing why), or nothing to
+// go on rendering.
 std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOptions& options);

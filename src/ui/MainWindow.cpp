@@ -9,6 +9,7 @@
 #include "objects/Kinds.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
@@ -254,6 +255,7 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
+  AddHelpMenu(bar, this);
 
   mainPop_ = new QMenu(this);
   mainPop_->setObjectName(QStringLiteral("MainPop"));

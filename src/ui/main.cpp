@@ -1,3 +1,4 @@
+#include "platform/Version.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
@@ -7,6 +8,9 @@ int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Catoptric"));
+  QApplication::setApplicationVersion(QString::fromLatin1(CatoptricVersion()));
+  // The desktop entry, so that the desktop shows the program with its icon.
+  QApplication::setDesktopFileName(QStringLiteral("catoptric"));
   UseLocaleDecimalSeparator();
   TProgram program;
   program.DuzEdo().show();

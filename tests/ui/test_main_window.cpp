@@ -3,6 +3,7 @@
 #include "objects/Camera.h"
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
+#include "platform/Version.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"
 #include "ui/ProgressWindow.h"
@@ -11,6 +12,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 TEST_F(UiTest, StartsWithItsWindowsInOrder)
 {
@@ -72,6 +74,8 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
     {"Anamorphose3", "NeuesBildeinfgen1", "Insert new picture "},
     {"Anamorphose3", "N4", ""},
     {"Anamorphose3", "View3D1", "3-D view"},
+    {"MainMenu1", "Help1", "Help"},
+    {"Help1", "About1", "About Catoptric"},
     {"MainPop", "ZoomIn1", "Zoom+"},
     {"MainPop", "Zoom1", "Zoom-"},
     {"MainPop", "ZoomFit1", "Zoom to fit"},
@@ -109,6 +113,19 @@ TEST_F(UiTest, RightClickOpensTheZoomMenu)
   EXPECT_TRUE(Main().MainPop()->isVisible());
   Main().MainPop()->hide();
   EXPECT_EQ(View().Count(), 0) << "a right click is no press in the scene";
+}
+
+TEST_F(UiTest, AboutShowsTheVersionWithoutHoldingUpTheProgram)
+{
+  Trigger("About1");
+  auto* box = Main().findChild<QMessageBox*>("AboutBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->text().contains(QStringLiteral("Catoptric ") + CatoptricVersion())) << box->text().toStdString();
+  EXPECT_FALSE(QString(CatoptricVersion()).isEmpty());
+  box->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Main().findChild<QMessageBox*>("AboutBox"), nullptr) << "the box goes when closed";
 }
 
 TEST_F(UiTest, ZoomInThenOutGivesTwentyAgain)
