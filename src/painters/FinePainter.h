@@ -69,6 +69,12 @@ public:
     int gridX, gridY;
     int side;  // orientation on the paper, +1 or -1
   };
+  // The full-resolution picture position (px, py) of bitmap point (X, Y) in cell c.
+  // Positions beyond the cell by more than reach (in cell units) are held at that distance.
+  void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
+  // The same for point (X0, Y0) in c0 and (X1, Y1) in c1 at once (with SSE2): px0, py0, px1, py1.
+  void Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
+                 double* out) const;
 
 private:
   struct Corner {
@@ -117,11 +123,6 @@ private:
   // The picture's colour at sample point (X, Y) of the bitmap, inside cell c.
   // Positions beyond the cell by more than reach (in cell units) are held at that distance.
   void Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const;
-  // The full-resolution picture position (px, py) that Colour reads.
-  void Position(const Cell& c, double X, double Y, double reach, double& px, double& py) const;
-  // The same for point (X0, Y0) in c0 and (X1, Y1) in c1 at once (with SSE2): px0, py0, px1, py1.
-  void Positions(const Cell& c0, const Cell& c1, double X0, double Y0, double X1, double Y1, double reach,
-                 double* out) const;
   void Read(const Level& l, double X, double Y, float weight, float rgb[3]) const;
 
   int gridW_ = 0;
