@@ -120,7 +120,8 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   }
   if (JudgePrint(estimate) == PrintVerdict::Large)
     std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
-  const std::unique_ptr<tPainter> painter = PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution);
+  const std::unique_ptr<tPainter> painter =
+    PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution, options.Pixels);
   if (painter->Bitmap->Empty() && (options.Output || options.Pdf))
     return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
   if (options.Pdf || options.Marks)

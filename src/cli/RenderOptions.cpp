@@ -52,6 +52,11 @@ struct Options {
                                QString::fromLatin1(Painters()[0].Name) +
                                QStringLiteral("; fine makes the best print)."),
                              QStringLiteral("NAME"), QString::fromLatin1(Painters()[0].Name)};
+  QCommandLineOption pixels{QStringLiteral("picture-pixels"),
+                            QStringLiteral("How the fine painter reads the picture: sharp (each picture pixel a flat "
+                                           "square, the default) or smooth (bilinear where the print magnifies it, "
+                                           "for photos)."),
+                            QStringLiteral("sharp|smooth"), QStringLiteral("sharp")};
   QCommandLineOption dpi{QStringLiteral("dpi"), QStringLiteral("Print resolution in dots per inch (default 300)."),
                          QStringLiteral("N"), QStringLiteral("300")};
   QCommandLineOption mapping{QStringLiteral("mapping"),
@@ -103,7 +108,7 @@ struct Options {
   void AddTo(QCommandLineParser& parser) const
   {
     for (const QCommandLineOption* o : {&output, &pdf, &page, &orientation, &margin, &fit, &noMarks, &marks, &eye,
-                                        &threads, &view3d, &from, &lookAt, &size, &painter, &dpi, &mapping})
+                                        &threads, &view3d, &from, &lookAt, &size, &painter, &pixels, &dpi, &mapping})
       parser.addOption(*o);
   }
 };
@@ -163,6 +168,13 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
   if (!painter)
     return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
   options.PainterIndex = painter->Index;
+  const QString pixels = parser.value(o.pixels);
+  if (pixels == QLatin1String("sharp"))
+    options.Pixels = PicturePixels::Sharp;
+  else if (pixels == QLatin1String("smooth"))
+    options.Pixels = PicturePixels::Smooth;
+  else
+    return Fail(kExitBadInput, QStringLiteral("--picture-pixels \"%1\" is neither sharp nor smooth").arg(pixels));
   options.DpiText = parser.value(o.dpi);
   bool dpiOk = false;
   const double dpi = options.DpiText.toDouble(&dpiOk);

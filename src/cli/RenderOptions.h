@@ -4,6 +4,7 @@
 
 #include "app/PageLayout.h"
 #include "geometry/VecMath.h"
+#include "painters/PrintGrid.h"
 
 #include <QList>
 #include <QPair>
@@ -22,8 +23,9 @@ struct RenderOptions {
   bool Marks = false;  // into the bitmap print of Output
   PageSetup Pages;
   int PainterIndex = 0;
-  QString DpiText;    // as typed, for messages
-  Scalar Resolution;  // pixels per paper unit, from the checked DPI
+  PicturePixels Pixels = PicturePixels::Sharp;  // how the fine painter reads the picture
+  QString DpiText;                              // as typed, for messages
+  Scalar Resolution;                            // pixels per paper unit, from the checked DPI
   std::optional<tVector> From, LookAt;
   int ViewWidth = 0, ViewHeight = 0;
   // The files to write, by the option that names them.

@@ -46,9 +46,9 @@ TEST_F(GoldenPrints, EveryPainterPaintsTheExamplesAsPinned)
 {
   const GoldenCase cases[] = {
     {"cylinder-mirror.json",
-     {0x813baff41384faabull, 0xad648301bb5110d5ull, 0xfcfda7d0b42268d2ull, 0xf64791f7478f709aull}},
-    {"cone-mirror.json", {0xdf73848ebfdfb4f1ull, 0xa0c07119f2071b65ull, 0x4df47b20b69a9e64ull, 0x42103d9f993b7f74ull}},
-    {"glass-sphere.json", {0x702fb994c873cd6dull, 0x9f9e7c4816abfa8dull, 0x4284363c9fd7eb50ull, 0x69280259a7d4249cull}},
+     {0x813baff41384faabull, 0xad648301bb5110d5ull, 0xfcfda7d0b42268d2ull, 0xce7f22e28a40ed9eull}},
+    {"cone-mirror.json", {0xdf73848ebfdfb4f1ull, 0xa0c07119f2071b65ull, 0x4df47b20b69a9e64ull, 0xa8ca7fb9ca96fe1dull}},
+    {"glass-sphere.json", {0x702fb994c873cd6dull, 0x9f9e7c4816abfa8dull, 0x4284363c9fd7eb50ull, 0xaab770bb728515ecull}},
   };
   for (const GoldenCase& c : cases) {
     view = NewView();
