@@ -1,6 +1,7 @@
 #include "app/PageLayout.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -663,11 +663,7 @@ QByteArray PdfBytes(const PrintSheet& sheet, const PageSetup& setup)
 
 void WritePdf(const QString& fileName, const PrintSheet& sheet, const PageSetup& setup)
 {
-  const QByteArray pdf = PdfBytes(sheet, setup);
-  // A temporary file beside the target, renamed over it only when all of it is written.
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write the PDF \"%1\": %2").arg(fileName, out.errorString()));
+  SaveBytesSafely(fileName, PdfBytes(sheet, setup));
 }
 
 QImage MarkedBitmap(const PrintSheet& sheet, const MarkSwitches& marks, QPoint* printAt)
