@@ -2,6 +2,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
+#include "objects/Camera.h"
 #include "objects/Kinds.h"
 #include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
