@@ -14,6 +14,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/OwnedWindow.h"
+#include "ui/PagePreviewPane.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
@@ -255,6 +256,11 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
+  AddItem(
+    anamorphose, "PageSetup1", QStringLiteral("Page set-up ..."), [this] { OpenPageSetup(this); }, QString());
+  auto* preview = CreatePagePreview(*this, anamorphose);
+  preview->SetSource([this] { return view_ ? static_cast<tAnamorph*>(view_->Anamorph) : nullptr; },
+                     [this] { return sceneFile_; });
   AddHelpMenu(bar, this);
 
   mainPop_ = new QMenu(this);
@@ -324,6 +330,7 @@ void TDuzEdo::Settle(const QString& step)
   UpdateTitle();
   UpdateStatus();
   image_->update();
+  PreviewFollows(*this);
 }
 
 void TDuzEdo::RedrawLater()
@@ -341,6 +348,7 @@ void TDuzEdo::RedrawLater()
       // Drawn as far as it goes; the error was told when it happened.
     }
     image_->update();
+    PreviewFollows(*this);
   });
 }
 
