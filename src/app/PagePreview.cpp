@@ -63,14 +63,11 @@ private:
   bool flags_[3] = {false, false, false};
 };
 
-// Everything of the set-up that the tracing reads, the picture apart.
+// Everything of the set-up that the tracing reads, the picture apart: the tracer's part
+// (camera, mirror, paper, kind, index and where the picture lies) as a whole.
 void TakeSetUp(const tAnamorph& from, tAnamorph& to)
 {
-  to.Camera = from.Camera;
-  to.Mirror = from.Mirror;
-  to.Paper = from.Paper;
-  to.AnaType = from.AnaType;
-  to.RefractIndex = from.RefractIndex;
+  static_cast<tAnaTracer&>(to) = static_cast<const tAnaTracer&>(from);
   to.PictureFile = from.PictureFile;
 }
 

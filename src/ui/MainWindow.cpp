@@ -131,7 +131,8 @@ TDuzEdo::TDuzEdo(QWidget* parent)
   setAcceptDrops(true);
   // The picture area starts at its designed size; the window grows from there.
   image_->setFixedSize(kImageWidth, kImageHeight);
-  adjustSize();
+  // Not adjustSize: on a small screen it would squeeze the picture area to make room for the preview.
+  resize(sizeHint());
   image_->setMinimumSize(120, 90);
   image_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   move(198, 130);

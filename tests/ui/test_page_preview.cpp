@@ -119,15 +119,17 @@ TEST_F(PreviewUi, DragsShowTheNewPagesAndSize)
   EXPECT_GT(white, image.width() * image.height() / 4);
   EXPECT_GT(coloured, 20);
 
+  Trigger("Zoom1");  // room around the scene for the drags
   struct Step {
     const char* what;
     QPoint select, from, to;  // a click selects the body, then its handle is dragged
   };
-  // The cylinder (radius 1.5 at the origin) and the camera's eye at (y -9, z 7).
+  // The cylinder (radius 1.5 at the origin) and the camera's eye at (y -9, z 7), selected by a
+  // click just ahead of the eye, in its field of view.
   const Step drags[] = {
     {"mirror radius 1.5 to 3", Screen(0.5L, 2), Screen(1.5L, 0), Screen(3, 0)},
-    {"eye from 9 to 14 cm in front", Screen(-9, 7), Screen(-9, 7), Screen(-14, 7)},
-    {"eye from 7 to 4 cm high", Screen(-14, 7), Screen(-14, 7), Screen(-14, 4)},
+    {"eye from 9 to 14 cm in front", Screen(-8.5L, 6.69L), Screen(-9, 7), Screen(-14, 7)},
+    {"eye from 7 to 4 cm high", Screen(-13.5L, 6.69L), Screen(-14, 7), Screen(-14, 4)},
   };
   Shown before = Read();
   for (const Step& d : drags) {
@@ -172,7 +174,8 @@ TEST_F(PreviewUi, APictureThatCannotBeFittedIsToldInTheLine)
   OpenSceneThroughMenu(dir.filePath(QStringLiteral("cylinder-mirror.json")));
   Followed();
   // The camera turned round, looking away from the mirror.
-  Click(Screen(-9, 7).x(), Screen(-9, 7).y());
+  Trigger("Zoom1");
+  Click(Screen(-8.5L, 6.69L).x(), Screen(-8.5L, 6.69L).y());
   Drag(Screen(-8, 6.38L), Screen(-14, 7));
   Followed();
   EXPECT_FALSE(Pane().Preview().Ready) << Line().toStdString();
