@@ -3,17 +3,13 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
 #include "objects/Camera.h"
-#include "objects/Cone.h"
-#include "objects/Cylinder.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Kinds.h"
-#include "objects/Plane.h"
-#include "objects/Sphere.h"
 #include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/OwnedWindow.h"
+#include "ui/PagePreviewPane.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
@@ -130,7 +126,8 @@ TDuzEdo::TDuzEdo(QWidget* parent)
   setAcceptDrops(true);
   // The picture area starts at its designed size; the window grows from there.
   image_->setFixedSize(kImageWidth, kImageHeight);
-  adjustSize();
+  // Not adjustSize: on a small screen it would squeeze the picture area to make room for the preview.
+  resize(sizeHint());
   image_->setMinimumSize(120, 90);
   image_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   move(198, 130);
@@ -255,6 +252,11 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
+  AddItem(
+    anamorphose, "PageSetup1", QStringLiteral("Page set-up ..."), [this] { OpenPageSetup(this); }, QString());
+  auto* preview = CreatePagePreview(*this, anamorphose);
+  preview->SetSource([this] { return view_ ? static_cast<tAnamorph*>(view_->Anamorph) : nullptr; },
+                     [this] { return sceneFile_; });
   AddHelpMenu(bar, this);
 
   mainPop_ = new QMenu(this);
@@ -324,6 +326,7 @@ void TDuzEdo::Settle(const QString& step)
   UpdateTitle();
   UpdateStatus();
   image_->update();
+  PreviewFollows(*this);
 }
 
 void TDuzEdo::RedrawLater()
@@ -341,6 +344,7 @@ void TDuzEdo::RedrawLater()
       // Drawn as far as it goes; the error was told when it happened.
     }
     image_->update();
+    PreviewFollows(*this);
   });
 }
 
@@ -587,7 +591,7 @@ void TDuzEdo::TakeFile(const QString& fileName)
     return;
   }
   // A picture: the anamorphosis's new picture, or the set-up dialog's choice.
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     TBitmap picture;
     picture.LoadFromFile(fileName);
     a->SetPicture(picture);
@@ -648,8 +652,8 @@ void TDuzEdo::Anamorphose1Click()
   if (!view_)
     return;
   ReplaceOwned(anaOpt_, this, view_.get());
-  if (view_->Anamorph)
-    anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
+  if (const tAnamorph* a = AnamorphOf(*view_))
+    anaOpt_->ShowAnamorph(*a);
   // After the dialog's own OK: the new anamorphosis is one undo step.
   ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this,
                  [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
@@ -660,7 +664,7 @@ void TDuzEdo::ObjektClick()
 {
   if (!view_ || !view_->Selected)
     return;
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     const int id = view_->Selected->Id;
     const bool uses =
       (a->Camera && id == a->Camera->Id) || (a->Mirror && id == a->Mirror->Id) || (a->Paper && id == a->Paper->Id);
@@ -685,9 +689,9 @@ void TDuzEdo::Eigenschaften1Click()
 
 void TDuzEdo::Zeichnen1Click()
 {
-  if (!view_ || !view_->Anamorph)
+  tAnamorph* a = view_ ? AnamorphOf(*view_) : nullptr;
+  if (!a)
     return;
-  auto* a = static_cast<tAnamorph*>(view_->Anamorph);
   if (!a->Calculated)
     a->Calculate();
   TZeichnenOpt* options = NewZeichnenOpt();
