@@ -8,6 +8,7 @@
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
 #include "ui/MainWindow.h"
+#include "ui/OutputWindow.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
@@ -94,8 +95,13 @@ void TDuzEdo::SceneReplaced(const QString& fileName)
 void TDuzEdo::CloseSceneWindows()
 {
   delete view3d_;
-  // The output windows, with their eye views and 3-D views, belong to the drawing options.
-  NewZeichnenOpt();
+  // The output windows, with their eye views and 3-D views, belong to the drawing options;
+  // those keep their values and say, when asked, that the anamorphosis is gone.
+  if (zeichnenOpt_) {
+    zeichnenOpt_->hide();
+    for (TAusgabe* output : zeichnenOpt_->findChildren<TAusgabe*>(Qt::FindDirectChildrenOnly))
+      delete output;
+  }
 }
 
 void TDuzEdo::SzeneSpeichern1Click() { Save(); }

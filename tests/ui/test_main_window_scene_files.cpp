@@ -230,15 +230,20 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsOrClosesEveryWindowOfTheOldOne)
   EXPECT_EQ(setup.PaperObj, nullptr);
   EXPECT_FALSE(sphereWindow.Visible());
   EXPECT_EQ(sphereWindow.BoundTo(), nullptr);
-  EXPECT_TRUE(options.isNull()) << "the drawing options of the old anamorphosis stay open";
+  ASSERT_FALSE(options.isNull());
+  EXPECT_EQ(options->Anamorph, nullptr);
+  EXPECT_FALSE(options->isVisible());
   for (const QPointer<QWidget>& w : old)
     EXPECT_TRUE(w.isNull()) << "a window of the old scene survived the open";
   EXPECT_TRUE(OpenSceneWindows().isEmpty());
 
-  // The set-up dialog, kept, finds nothing to act on and says so.
+  // The windows kept find nothing to act on, and say so.
   messages.Messages.clear();
+  options->show();
+  QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   QTest::mouseClick(Child<QPushButton>(setup, "Button1"), Qt::LeftButton);
   ExpectNoErrors();
-  ASSERT_EQ(messages.Messages.size(), 1);
+  ASSERT_EQ(messages.Messages.size(), 2);
+  EXPECT_TRUE(messages.Messages[0].contains("deleted")) << messages.Messages[0].toStdString();
   EXPECT_EQ(View().Count(), 4) << "the set-up dialog made nothing from forgotten objects";
 }
