@@ -4,12 +4,7 @@
 #include "app/SceneFile.h"
 #include "objects/Body.h"
 #include "objects/Camera.h"
-#include "objects/Cone.h"
-#include "objects/Cylinder.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Kinds.h"
-#include "objects/Plane.h"
-#include "objects/Sphere.h"
 #include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
@@ -496,8 +491,8 @@ void TDuzEdo::Anamorphose1Click()
   if (!view_)
     return;
   ReplaceOwned(anaOpt_, this, view_.get());
-  if (view_->Anamorph)
-    anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
+  if (const tAnamorph* a = AnamorphOf(*view_))
+    anaOpt_->ShowAnamorph(*a);
   // After the dialog's own OK: the new anamorphosis is one undo step.
   ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this,
                  [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
@@ -509,7 +504,7 @@ void TDuzEdo::ObjektClick()
   if (!view_ || !view_->Selected)
     return;
   QString role;
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     const int id = view_->Selected->Id;
     role = a->Camera && id == a->Camera->Id   ? QStringLiteral("camera")
            : a->Mirror && id == a->Mirror->Id ? QStringLiteral("mirror")
@@ -560,9 +555,9 @@ void TDuzEdo::Eigenschaften1Click()
 
 void TDuzEdo::Zeichnen1Click()
 {
-  if (!view_ || !view_->Anamorph)
+  tAnamorph* a = view_ ? AnamorphOf(*view_) : nullptr;
+  if (!a)
     return;
-  auto* a = static_cast<tAnamorph*>(view_->Anamorph);
   if (!a->Calculated)
     a->Calculate();
   TZeichnenOpt* options = NewZeichnenOpt();

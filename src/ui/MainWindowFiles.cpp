@@ -191,7 +191,7 @@ void TDuzEdo::TakeFile(const QString& fileName)
     return;
   }
   // A picture: the anamorphosis's new picture, or the set-up dialog's choice.
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     TBitmap picture;
     picture.LoadFromFile(fileName);
     a->SetPicture(picture);
