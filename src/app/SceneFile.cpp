@@ -1,6 +1,7 @@
 #include "app/SceneFile.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "anamorphosis/Rules.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
@@ -24,9 +25,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kFormatName = "catoptric-scene";
-
-constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
-constexpr Ext kMaxRefractiveIndex = 1024;
 
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
 
@@ -233,13 +231,16 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
            QStringLiteral("a %1 cannot carry the paper (only a plane or a cylinder)").arg(KindName(paper->Kind)));
   const int type = r.Choice(*ana, path, "type", kTypeNames, 3);
   const Scalar index = r.Number(*ana, path, "refractiveIndex");
-  if (!(Ext(index) > 0))
+  // The set-up dialog's own rule, so every index it keeps loads again.
+  switch (CheckRefractiveIndex(index)) {
+  case IndexFault::None: break;
+  case IndexFault::NotPositive:
     r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
-  // Far beyond any material, and the refraction squares the index (or its inverse).
-  if (!(Ext(index) >= kMinRefractiveIndex && Ext(index) <= kMaxRefractiveIndex))
+  case IndexFault::OutOfRange:
     r.Fail(path + QStringLiteral(".refractiveIndex"),
            QStringLiteral("%1 is outside %2 to %3")
-             .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex), FloatToStr(kMaxRefractiveIndex)));
+             .arg(FloatToStr(index), FloatToStr(MinRefractiveIndex), FloatToStr(MaxRefractiveIndex)));
+  }
   const QString picture = r.String(*ana, path, "picture");
   if (picture.isEmpty())
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));

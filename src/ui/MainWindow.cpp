@@ -10,6 +10,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/OutputWindow.h"
 #include "ui/OwnedWindow.h"
+#include "ui/PagePreviewPane.h"
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
@@ -118,7 +119,8 @@ TDuzEdo::TDuzEdo(QWidget* parent)
   setAcceptDrops(true);
   // The picture area starts at its designed size; the window grows from there.
   image_->setFixedSize(kImageWidth, kImageHeight);
-  adjustSize();
+  // Not adjustSize: on a small screen it would squeeze the picture area to make room for the preview.
+  resize(sizeHint());
   image_->setMinimumSize(120, 90);
   image_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   move(198, 130);
@@ -246,6 +248,11 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
+  AddItem(
+    anamorphose, "PageSetup1", QStringLiteral("Page set-up ..."), [this] { OpenPageSetup(this); }, QString());
+  auto* preview = CreatePagePreview(*this, anamorphose);
+  preview->SetSource([this] { return view_ ? static_cast<tAnamorph*>(view_->Anamorph) : nullptr; },
+                     [this] { return sceneFile_; });
   AddHelpMenu(bar, this);
 
   mainPop_ = new QMenu(this);
@@ -315,6 +322,7 @@ void TDuzEdo::Settle(const QString& step)
   UpdateTitle();
   UpdateStatus();
   image_->update();
+  PreviewFollows(*this);
 }
 
 void TDuzEdo::RedrawLater()
@@ -332,6 +340,7 @@ void TDuzEdo::RedrawLater()
       // Drawn as far as it goes; the error was told when it happened.
     }
     image_->update();
+    PreviewFollows(*this);
   });
 }
 

@@ -75,6 +75,12 @@ PageSetup LoadPageSetup()
   return setup;
 }
 
+TPageSetupChanges& PageSetupChanges()
+{
+  static TPageSetupChanges changes;
+  return changes;
+}
+
 void SavePageSetup(const PageSetup& setup)
 {
   const auto s = Settings();
@@ -92,6 +98,7 @@ void SavePageSetup(const PageSetup& setup)
   s->setValue(QStringLiteral("markCaption"), setup.Marks.Caption);
   s->endGroup();
   s->sync();
+  emit PageSetupChanges().Changed();
 }
 
 TPageSetup::TPageSetup(QWidget* owner)

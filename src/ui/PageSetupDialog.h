@@ -12,6 +12,14 @@ class QDoubleSpinBox;
 class QRadioButton;
 class QSettings;
 
+// Tells every window that shows pages when a page set-up was kept.
+class TPageSetupChanges : public QObject {
+  Q_OBJECT
+signals:
+  void Changed();
+};
+TPageSetupChanges& PageSetupChanges();
+
 // Where the choices are kept; tests point it at a file of their own.
 void SetPageSettingsFile(const QString& iniFile);
 PageSetup LoadPageSetup();

@@ -1,6 +1,7 @@
 #include "ui/SetupDialog.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "anamorphosis/Rules.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
@@ -258,10 +259,10 @@ void TAnaOpt::Button1Click()
 
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
-  // The index is kept with the anamorphosis and saved: 0 divides by zero, below 0 no file takes it back.
-  if (type >= 0 && !(Ext(index) > 0))
-    return Message(
-      QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
+  // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
+  if (type >= 0)
+    if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
+      return Message(IndexFaultText(fault, IoRVal->text()));
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
   std::unique_ptr<tAnamorph> a;

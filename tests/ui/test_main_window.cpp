@@ -75,6 +75,8 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
     {"Anamorphose3", "NeuesBildeinfgen1", "Insert new picture "},
     {"Anamorphose3", "N4", ""},
     {"Anamorphose3", "View3D1", "3-D view"},
+    {"Anamorphose3", "PageSetup1", "Page set-up ..."},
+    {"Anamorphose3", "PagePreview1", "Page preview"},
     {"MainMenu1", "Help1", "Help"},
     {"Help1", "About1", "About Catoptric"},
     {"MainPop", "ZoomIn1", "Zoom+"},
