@@ -47,7 +47,8 @@ TEST_F(UiTest, MenuTreeHasItsCaptions)
   const Entry tree[] = {
     {"MainMenu1", "Datei1", "File "},
     {"Datei1", "SzeneOeffnen1", "Open scene ..."},
-    {"Datei1", "SzeneSpeichern1", "Save scene ..."},
+    {"Datei1", "SzeneSpeichern1", "Save scene"},
+    {"Datei1", "SzeneSpeichernUnter1", "Save scene as ..."},
     {"Datei1", "RecentScenes1", "Recent scenes"},
     {"Datei1", "Ende1", "End "},
     {"MainMenu1", "Edit1", "Edit"},
