@@ -87,8 +87,8 @@ public:
   bool PaperFirst(const tRay& Ray, tVector Far);
 
   // Where the ray through picture-plane point (p, q) goes, traced as Calculate
-  // traces it. Hit, and Straight (it missed the mirror and went on to the paper
-  // as the camera sent it), give (U, V) on the paper.
+  // traces it. Hit, and Straight (it missed the mirror, or met the paper before
+  // it, and went on to the paper as the camera sent it), give (U, V) on the paper.
   enum class TraceResult { Hit, Straight, MissedMirror, LostInMirror, MissedPaper };
   TraceResult TracePoint(Scalar p, Scalar q, Scalar& U, Scalar& V);
   // The same with Ray, reused in place from one corner point to the next.

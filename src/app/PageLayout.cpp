@@ -2,23 +2,16 @@
 
 #include "platform/Errors.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace {
 
-constexpr double kPointsPerMm = 72 / 25.4;
 constexpr double kTextMm = 2.6;    // the height of the marks' and footer's letters
 constexpr double kLineMm = 3.6;    // footer line spacing
 constexpr double kBarRowMm = 6.5;  // a scale bar with its label underneath
@@ -31,8 +24,9 @@ constexpr double kMinAreaMm = TileOverlapMm + 5;  // a tile must show more than 
 constexpr double kLineWidthMm = 0.25;
 constexpr double kCropGapMm = 1;  // crop marks start this far outside the cut
 constexpr double kCropLengthMm = 5;
-constexpr double kTargetMm = 1.5;  // radius of an alignment target
-constexpr double kPdfDpi = 1200;   // the PDF's drawing grid; the print keeps its own pixels
+constexpr double kCropBandMm = kCropGapMm + kCropLengthMm;  // what the crop marks take beside a tile
+constexpr double kPrinterEdgeMm = 4;                        // most printers leave this much blank at the edges
+constexpr double kTargetMm = 1.5;                           // radius of an alignment target
 const char* const kFontFamily = "DejaVu Sans";
 
 QFont TextFont(double pixels)
@@ -67,36 +61,26 @@ QStringList Wrap(const QString& text, double widthMm)
   return lines;
 }
 
-// Where the eye's label goes, in page mm, with how it is anchored there.
-struct EyeLabel {
-  QPointF At;
-  Qt::Alignment Align;
-};
-EyeLabel PlaceEyeLabel(const PrintSheet& sheet, double scale, const QTransform& contentToPage)
+// The eye's label as it is drawn: its text and a little white ground around it.
+QSizeF EyeLabelMm(const PrintSheet& sheet, double scale)
 {
-  const QPointF d = sheet.EyeDirection;
-  if (d.isNull())
-    return {contentToPage.map(*sheet.MirrorAt) - QPointF(0, sheet.MirrorReachMm * scale + 2),
-            Qt::AlignHCenter | Qt::AlignBottom};
-  const QPointF from = *sheet.MirrorAt + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
-  const QPointF to = from + d * (EyeArrowMm / scale);
-  const QPointF at = contentToPage.map(to) + d * 1.5;
-  if (std::fabs(d.y()) >= std::fabs(d.x()))
-    return {at, Qt::AlignHCenter | (d.y() > 0 ? Qt::AlignTop : Qt::AlignBottom)};
-  return {at, Qt::AlignVCenter | (d.x() > 0 ? Qt::AlignLeft : Qt::AlignRight)};
+  return QSizeF(TextWidthMm(sheet.EyeText(scale)) + EyeLabelPadMm, kTextMm * 1.25 + EyeLabelPadMm);
 }
 
-// The print and its marks in content mm, the eye's label included.
+bool HasEyeMark(const PrintSheet& sheet, const MarkSwitches& marks)
+{
+  return marks.Eye && sheet.HasEye && sheet.MirrorAt;
+}
+
+// The print and its marks in content mm, the eye's arrow and label included.
 QRectF ContentBounds(const PrintSheet& sheet, const MarkSwitches& marks)
 {
   QRectF r = sheet.Bounds(marks);
-  if (marks.Eye && sheet.HasEye && sheet.MirrorAt) {
-    const EyeLabel label = PlaceEyeLabel(sheet, 1, QTransform());
-    const double w = TextWidthMm(sheet.EyeText()) + 1.2, h = kTextMm * 1.25 + 1.2;
-    double x = label.At.x(), y = label.At.y();
-    x -= label.Align & Qt::AlignHCenter ? w / 2 : label.Align & Qt::AlignRight ? w : 0;
-    y -= label.Align & Qt::AlignVCenter ? h / 2 : label.Align & Qt::AlignBottom ? h : 0;
-    r |= QRectF(x, y, w, h);
+  if (HasEyeMark(sheet, marks)) {
+    const EyeMarkPlace eye = PlaceEyeMark(sheet, 1, EyeLabelMm(sheet, 1));
+    r |= eye.LabelBox;
+    if (eye.Arrow)
+      r |= QRectF(eye.To - QPointF(2, 2), QSizeF(4, 4));
   }
   return r;
 }
@@ -174,7 +158,7 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
   l.PaperMm = landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
   l.Landscape = landscape;
   const double m = setup.MarginMm;
-  const double width = l.PaperMm.width() - 2 * m;
+  double width = l.PaperMm.width() - 2 * m;
   const double pixelMm = 1 / sheet.PxPerMm;
   // Whole print pixels, so that every cut between tiles runs between two pixels.
   const QRectF bounds = ContentBounds(sheet, setup.Marks);
@@ -193,6 +177,7 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
     throw EUserError(QStringLiteral("Margins of %1 mm leave too little room for the print on a %2 x %3 mm page")
                        .arg(Number(m), Number(l.PaperMm.width()), Number(l.PaperMm.height())));
   l.Area = QRectF(m, m, width, areaHeight);
+  double footerTop = l.Area.bottom() + kFooterGapMm;
 
   if (setup.Fit == PageFit::Scale && (content.width() > width || content.height() > areaHeight)) {
     const double fit = std::min(width / content.width(), areaHeight / content.height());
@@ -201,6 +186,7 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
     footer = PlanFooter(l, sheet, setup, l.ScaleText(sheet), m, 0, width);
     areaHeight = l.PaperMm.height() - 2 * m - footer - kFooterGapMm;
     l.Area.setHeight(areaHeight);
+    footerTop = l.Area.bottom() + kFooterGapMm;
     const double fitNow = std::min(width / content.width(), areaHeight / content.height());
     if (l.Scale > fitNow)
       l.Scale = std::max(std::floor(fitNow * 1000) / 1000, 0.001);
@@ -211,8 +197,19 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
     p.Trim = p.Window;
     l.Pages.push_back(p);
   } else {
-    const Axis x = TileAxis(content.left(), content.right(), l.Area.left(), width, pixelMm);
-    const Axis y = TileAxis(content.top(), content.bottom(), l.Area.top(), areaHeight, pixelMm);
+    Axis x = TileAxis(content.left(), content.right(), l.Area.left(), width, pixelMm);
+    Axis y = TileAxis(content.top(), content.bottom(), l.Area.top(), areaHeight, pixelMm);
+    // Tiles carry crop marks beside them: where the margin is too narrow to print them, the tiles
+    // make room (as much as they can spare), so the marks are not lost at the paper's edge.
+    const double band = std::max(0.0, kCropBandMm - (m - kPrinterEdgeMm));
+    if ((x.Count > 1 || y.Count > 1) && band > 0) {
+      const double bx = std::min(band, (width - kMinAreaMm) / 2), by = std::min(band, (areaHeight - kMinAreaMm) / 2);
+      l.Area.adjust(bx, by, -bx, -by);
+      width = l.Area.width();
+      areaHeight = l.Area.height();
+      x = TileAxis(content.left(), content.right(), l.Area.left(), width, pixelMm);
+      y = TileAxis(content.top(), content.bottom(), l.Area.top(), areaHeight, pixelMm);
+    }
     l.Columns = x.Count;
     l.Rows = y.Count;
     for (int r = 0; r < l.Rows; ++r)
@@ -231,9 +228,9 @@ PageLayout PlanOriented(const PrintSheet& sheet, const PageSetup& setup, bool la
         l.Pages.push_back(p);
       }
   }
-  l.Footer = QRectF(m, l.Area.bottom() + kFooterGapMm, width, footer);
+  l.Footer = QRectF(m, footerTop, l.PaperMm.width() - 2 * m, footer);
   // The bars were planned at the footer's top 0; move them into place.
-  PlanFooter(l, sheet, setup, StatusTemplate(setup, sheet, l.Scale), m, l.Footer.top(), width);
+  PlanFooter(l, sheet, setup, StatusTemplate(setup, sheet, l.Scale), m, l.Footer.top(), l.Footer.width());
   return l;
 }
 
@@ -268,7 +265,7 @@ void DrawText(QPainter& p, const QTransform& toDevice, QPointF at, const QString
     y -= fm.descent();
   if (backed) {
     // Over the print the label needs its own ground to be read.
-    const double pad = 0.6 * toDevice.m11();
+    const double pad = EyeLabelPadMm / 2 * toDevice.m11();
     p.fillRect(QRectF(x - pad, y - fm.ascent() - pad, w + 2 * pad, fm.ascent() + fm.descent() + 2 * pad), Qt::white);
   }
   p.setPen(Qt::black);
@@ -360,11 +357,21 @@ void DrawMarkLines(QPainter& p, const PrintSheet& sheet, const MarkSwitches& mar
     p.drawLine(*sheet.Origin - QPointF(a, 0), *sheet.Origin + QPointF(a, 0));
     p.drawLine(*sheet.Origin - QPointF(0, a), *sheet.Origin + QPointF(0, a));
   }
-  if (halo && marks.Eye && sheet.HasEye && sheet.MirrorAt && !sheet.EyeDirection.isNull()) {
+  if (marks.Footprint && !sheet.Seams.isEmpty()) {
+    SetPen(p, pen, halo ? Qt::SolidLine : Qt::DashLine, colour);
+    p.drawPath(sheet.Seams);
     SetPen(p, pen, Qt::SolidLine, colour);
-    const QPointF d = sheet.EyeDirection;
-    const QPointF from = *sheet.MirrorAt + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
-    p.drawLine(from, from + d * (EyeArrowMm / scale));
+    p.drawPath(sheet.LowerEdge);
+  }
+  if (HasEyeMark(sheet, marks)) {
+    // The mirror's centre, which the eye's distance is measured from.
+    SetPen(p, pen, Qt::SolidLine, colour);
+    const double a = 1.5 / scale;
+    p.drawLine(*sheet.MirrorAt - QPointF(a, 0), *sheet.MirrorAt + QPointF(a, 0));
+    p.drawLine(*sheet.MirrorAt - QPointF(0, a), *sheet.MirrorAt + QPointF(0, a));
+    const EyeMarkPlace eye = PlaceEyeMark(sheet, scale, EyeLabelMm(sheet, scale));
+    if (halo && eye.Arrow)
+      p.drawLine(eye.From, eye.To);
   }
 }
 
@@ -374,16 +381,13 @@ void DrawMarks(QPainter& p, const PrintSheet& sheet, const MarkSwitches& marks, 
   const double pen = kLineWidthMm / scale;
   DrawMarkLines(p, sheet, marks, scale, true);
   DrawMarkLines(p, sheet, marks, scale, false);
-  if (marks.Eye && sheet.HasEye && sheet.MirrorAt) {
+  if (HasEyeMark(sheet, marks)) {
     SetPen(p, pen);
-    const QPointF d = sheet.EyeDirection;
-    if (!d.isNull()) {
-      const QPointF from = *sheet.MirrorAt + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
-      DrawArrow(p, from, from + d * (EyeArrowMm / scale), pen);
-    }
-    const EyeLabel label = PlaceEyeLabel(sheet, scale, contentToPage);
+    const EyeMarkPlace eye = PlaceEyeMark(sheet, scale, EyeLabelMm(sheet, scale));
+    if (eye.Arrow)
+      DrawArrow(p, eye.From, eye.To, pen);
     p.setTransform(pageToDevice);
-    DrawText(p, pageToDevice, label.At, sheet.EyeText(scale), label.Align, true);
+    DrawText(p, pageToDevice, contentToPage.map(eye.LabelAt), sheet.EyeText(scale), eye.Align, true);
     p.setTransform(contentToDevice);
   }
 }
@@ -407,35 +411,6 @@ QString Status(const PageLayout& l, const PrintSheet& sheet, int page)
   if (l.Scale < 1)
     return l.ScaleText(sheet);
   return QStringLiteral("true size: the bars must measure 5 cm and 2 in");
-}
-
-// Only the patterns the layout ever puts into a box: plain decimals.
-QByteArray BoxNumbers(double w, double h)
-{
-  return QByteArray("0 0 ") + QByteArray::number(w, 'f', 6) + ' ' + QByteArray::number(h, 'f', 6);
-}
-
-// Qt writes the page boxes in whole points (up to 0.18 mm off); the pages were drawn on a
-// page rounded up and moved down by the difference, so the exact box cuts them at their
-// true size. The numbers are written over in place, padded: the offsets stay valid.
-void ExactBoxes(QByteArray& pdf, QSizeF paperMm, int pages)
-{
-  const QByteArray exact = BoxNumbers(paperMm.width() * kPointsPerMm, paperMm.height() * kPointsPerMm);
-  int found = 0;
-  for (const char* key : {"/MediaBox [", "/CropBox [", "/TrimBox [", "/BleedBox [", "/ArtBox ["}) {
-    qsizetype at = 0;
-    while ((at = pdf.indexOf(key, at)) >= 0) {
-      const qsizetype start = at + qsizetype(std::strlen(key));
-      const qsizetype end = pdf.indexOf(']', start);
-      if (end < 0 || end - start < exact.size())
-        throw EFileError(QStringLiteral("The PDF writer wrote a page box this program cannot correct"));
-      pdf.replace(start, end - start, exact + QByteArray(end - start - exact.size(), ' '));
-      found += key[1] == 'M';
-      at = end;
-    }
-  }
-  if (found != pages)
-    throw EFileError(QStringLiteral("The PDF writer wrote %1 pages instead of %2").arg(found).arg(pages));
 }
 
 }  // namespace
@@ -624,50 +599,6 @@ void PaintPage(QPainter& painter, const PrintSheet& sheet, const PageSetup& setu
     y += kLineMm;
   }
   painter.restore();
-}
-
-QByteArray PdfBytes(const PrintSheet& sheet, const PageSetup& setup)
-{
-  const PageLayout layout = PlanPages(sheet, setup);
-  // Drawn on a page rounded up to whole points, top-aligned; the boxes are set exact afterwards.
-  const QSize points(int(std::ceil(layout.PaperMm.width() * kPointsPerMm - 1e-9)),
-                     int(std::ceil(layout.PaperMm.height() * kPointsPerMm - 1e-9)));
-  const double pxPerMm = kPdfDpi / 25.4;
-  const double down = (points.height() / kPointsPerMm - layout.PaperMm.height()) * pxPerMm;
-  QByteArray pdf;
-  {
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Catoptric"));
-    writer.setTitle(sheet.Caption);
-    writer.setResolution(int(kPdfDpi));
-    writer.setPageLayout(QPageLayout(QPageSize(points, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter painter;
-    if (!painter.begin(&writer))
-      throw EFileError(QStringLiteral("The PDF writer could not start"));
-    for (int i = 0; i < int(layout.Pages.size()); ++i) {
-      if (i > 0)
-        writer.newPage();
-      PaintPage(painter, sheet, setup, layout, i, pxPerMm, QPointF(0, down));
-    }
-    if (!painter.end())
-      throw EFileError(QStringLiteral("The PDF writer could not finish"));
-  }
-  if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
-    throw EFileError(QStringLiteral("The PDF writer wrote no complete PDF"));
-  ExactBoxes(pdf, layout.PaperMm, int(layout.Pages.size()));
-  return pdf;
-}
-
-void WritePdf(const QString& fileName, const PrintSheet& sheet, const PageSetup& setup)
-{
-  const QByteArray pdf = PdfBytes(sheet, setup);
-  // A temporary file beside the target, renamed over it only when all of it is written.
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write the PDF \"%1\": %2").arg(fileName, out.errorString()));
 }
 
 QImage MarkedBitmap(const PrintSheet& sheet, const MarkSwitches& marks, QPoint* printAt)

@@ -220,6 +220,39 @@ void MarkMirror(PrintSheet& sheet, PaperFrame& f, tRayObject* mirror)
   }
 }
 
+// Paper wrapped round a cylinder: paper u runs round it from its +x side (u = 0),
+// the seam at u = -pi r and pi r on its -x side; v is the height above its centre.
+void MarkWrappedPaper(PrintSheet& sheet, const tCyl& paper, const PrintPlacement& placement)
+{
+  const double res = double(Ext(placement.ResU)), px = res / 10;
+  const double originX = double(Round(Ext(placement.MinU) * placement.ResU));
+  const double originY = double(Round(Ext(placement.MaxV) * placement.ResV));
+  const auto content = [&](double u, double v) {
+    return QPointF((u * res - originX + 0.5) / px, (originY - v * res + 0.5) / px);
+  };
+  sheet.Origin = content(0, 0);
+  const double r = std::fabs(double(Ext(paper.Radius)));
+  const double top = 0, bottom = sheet.PrintMm().height();
+  for (const double u : {-std::numbers::pi * r, std::numbers::pi * r}) {
+    const double x = content(u, 0).x();
+    sheet.Seams.moveTo(x, top);
+    sheet.Seams.lineTo(x, bottom);
+  }
+  const double left = std::min(0.0, content(-std::numbers::pi * r, 0).x());
+  const double right = std::max(sheet.PrintMm().width(), content(std::numbers::pi * r, 0).x());
+  sheet.LowerEdge.moveTo(left, bottom);
+  sheet.LowerEdge.lineTo(right, bottom);
+  // The print's last row ends at its lower edge: v of that edge, as a height in the scene.
+  const double lowerV = (originY - bottom * px + 0.5) / res;
+  const double edgeZ = double(Ext(paper.Center.z)) + lowerV;
+  sheet.Notes << QStringLiteral("The paper wraps round a cylinder of radius %1 cm: the dashed lines are the seam, "
+                                "%2 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at "
+                                "the height of its centre; the print's lower edge (the solid line) stands %3 cm %4 "
+                                "the table (z = 0). The mirror and the eye are not marked.")
+                   .arg(Cm(r), Cm(2 * std::numbers::pi * r), Cm(std::fabs(edgeZ)),
+                        edgeZ < 0 ? QStringLiteral("below") : QStringLiteral("above"));
+}
+
 }  // namespace
 
 QRectF PrintSheet::Bounds(const MarkSwitches& marks) const
@@ -234,9 +267,11 @@ QRectF PrintSheet::Bounds(const MarkSwitches& marks) const
   constexpr double cross = 4;
   if (marks.Origin && Origin)
     r |= QRectF(*Origin - QPointF(cross, cross), QSizeF(2 * cross, 2 * cross));
-  if (marks.Eye && HasEye && MirrorAt && !EyeDirection.isNull()) {
-    const QPointF tip = *MirrorAt + EyeDirection * (MirrorReachMm + EyeArrowGapMm + EyeArrowMm);
-    r |= QRectF(tip - QPointF(2, 2), QSizeF(4, 4));
+  if (marks.Footprint) {
+    if (!Seams.isEmpty())
+      r |= Seams.boundingRect();
+    if (!LowerEdge.isEmpty())
+      r |= LowerEdge.boundingRect();
   }
   return r;
 }
@@ -244,10 +279,48 @@ QRectF PrintSheet::Bounds(const MarkSwitches& marks) const
 QString PrintSheet::EyeText(double scale) const
 {
   if (EyeDirection.isNull())
-    return QStringLiteral("look from straight above: %1 cm above the paper").arg(EyeHeightCm * scale, 0, 'f', 1);
-  return QStringLiteral("look from here: %1 cm away, %2 cm above the paper")
+    return QStringLiteral("eye: straight above the mirror's centre (+), %1 cm above the paper")
+      .arg(EyeHeightCm * scale, 0, 'f', 1);
+  return QStringLiteral("eye: %1 cm from the mirror's centre (+), %2 cm above the paper")
     .arg(EyeDistanceCm * scale, 0, 'f', 1)
     .arg(EyeHeightCm * scale, 0, 'f', 1);
+}
+
+EyeMarkPlace PlaceEyeMark(const PrintSheet& sheet, double scale, QSizeF labelMm)
+{
+  EyeMarkPlace m;
+  const QRectF print(QPointF(0, 0), sheet.PrintMm());
+  const double w = labelMm.width() / scale, h = labelMm.height() / scale, gap = 1.5 / scale;
+  // The text is anchored; its white ground reaches pad beyond it on every side.
+  const double pad = (EyeLabelPadMm / 2) / scale;
+  const auto box = [&](QPointF at, Qt::Alignment align) {
+    const double x = at.x() - (align & Qt::AlignHCenter ? w / 2 : align & Qt::AlignRight ? w - pad : pad);
+    const double y = at.y() - (align & Qt::AlignVCenter ? h / 2 : align & Qt::AlignBottom ? h - pad : pad);
+    return QRectF(x, y, w, h);
+  };
+  const QPointF centre = *sheet.MirrorAt, d = sheet.EyeDirection;
+  if (d.isNull()) {
+    // Straight above: over the mirror, and above the print's top edge.
+    m.Align = Qt::AlignHCenter | Qt::AlignBottom;
+    m.LabelAt = QPointF(centre.x(), std::min(centre.y() - sheet.MirrorReachMm - gap, print.top() - gap));
+    m.LabelBox = box(m.LabelAt, m.Align);
+    return m;
+  }
+  m.Arrow = true;
+  m.From = centre + d * (sheet.MirrorReachMm + EyeArrowGapMm / scale);
+  m.Align = std::fabs(d.y()) >= std::fabs(d.x()) ? Qt::AlignHCenter | (d.y() > 0 ? Qt::AlignTop : Qt::AlignBottom)
+                                                 : Qt::AlignVCenter | (d.x() > 0 ? Qt::AlignLeft : Qt::AlignRight);
+  // Longer in half-millimetre steps until the label is clear of the print (10 m at most).
+  const double step = 0.5 / scale;
+  double length = EyeArrowMm / scale;
+  for (int i = 0; i < 20000; ++i, length += step) {
+    m.To = m.From + d * length;
+    m.LabelAt = m.To + d * gap;
+    m.LabelBox = box(m.LabelAt, m.Align);
+    if (!m.LabelBox.intersects(print))
+      break;
+  }
+  return m;
 }
 
 QString PrintSheet::MirrorAdvice(double scale) const
@@ -288,12 +361,7 @@ PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, 
     return sheet;
   }
   if (anamorph->Paper->Kind == okCylinder) {
-    // The unrolled sheet has no place for a mirror standing on it; only its (0, 0) is known.
-    const double res = double(Ext(placement.ResU)), px = res / 10;
-    sheet.Origin = QPointF((0 - double(Round(Ext(placement.MinU) * placement.ResU)) + 0.5) / px,
-                           (double(Round(Ext(placement.MaxV) * placement.ResV)) - 0 + 0.5) / px);
-    sheet.Notes << QStringLiteral("The paper wraps round a cylinder: the cross marks its +x side at the height of the "
-                                  "cylinder's centre; the mirror and the eye are not marked.");
+    MarkWrappedPaper(sheet, static_cast<const tCyl&>(*anamorph->Paper), placement);
     return sheet;
   }
   if (anamorph->Paper->Kind != okPlane) {

@@ -58,10 +58,14 @@ struct PrintSheet {
   double MirrorSizes[3] = {0, 0, 0};  // cm: radius (and height), or the three semi-axes
   QStringList Notes;                  // what could not be marked, and why
   QString Caption;
+  // Paper wrapped round a cylinder: the seam lines (the cylinder's -x side, one
+  // circumference apart) and the print's lower edge, whose height the notes give.
+  QPainterPath Seams;
+  QPainterPath LowerEdge;
 
   // The print and the switched-on marks, in content mm.
   QRectF Bounds(const MarkSwitches& marks) const;
-  // "look from here: 9.0 cm away, 7.0 cm above the paper", for a print scaled by scale.
+  // "eye: 9.0 cm from the mirror's centre (+), 7.0 cm above the paper", for a print scaled by scale.
   QString EyeText(double scale = 1) const;
   // "use a cylinder of radius 1.07 cm" for a print scaled by scale; empty without a body.
   QString MirrorAdvice(double scale) const;
@@ -70,8 +74,24 @@ struct PrintSheet {
 // The arrow's length and the gap between the mirror and its start, in mm.
 constexpr double EyeArrowMm = 20;
 constexpr double EyeArrowGapMm = 3;
+// The eye label's white ground: this much wider and higher than its text.
+constexpr double EyeLabelPadMm = 1.2;
 // A body this close to the paper (cm) stands on it.
 constexpr double TouchToleranceCm = 0.05;
+
+// Where the eye's arrow and label go, in content mm, for a print scaled by scale
+// whose label measures labelMm on the page. The arrow runs along the line from the
+// mirror's centre towards the eye's foot, from beyond the mirror to where the label
+// clears the print, so that no label covers the print.
+struct EyeMarkPlace {
+  bool Arrow = false;  // false when the eye is straight above the mirror's centre
+  QPointF From;
+  QPointF To;
+  QPointF LabelAt;  // the label's anchor, as Align says
+  Qt::Alignment Align;
+  QRectF LabelBox;
+};
+EyeMarkPlace PlaceEyeMark(const PrintSheet& sheet, double scale, QSizeF labelMm);
 
 // The sheet of a print painted at placement from anamorph's mapping. anamorph
 // may be null (the marks that need the scene are then left out, with a note);

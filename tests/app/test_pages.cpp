@@ -251,7 +251,7 @@ TEST_F(Pages, ScaledToFitStatesTheScaleAndTheMirror)
 
 TEST_F(Pages, TheMarksSayWhereToLookFrom)
 {
-  EXPECT_EQ(sheet.EyeText(), QStringLiteral("look from here: 9.0 cm away, 7.0 cm above the paper"));
+  EXPECT_EQ(sheet.EyeText(), QStringLiteral("eye: 9.0 cm from the mirror's centre (+), 7.0 cm above the paper"));
   ASSERT_TRUE(sheet.MirrorAt && sheet.Origin);
   EXPECT_NEAR(sheet.MirrorAt->x(), sheet.Origin->x(), 1e-9);
   // The eye stands in front (scene -y), which the print shows downwards.
@@ -452,7 +452,7 @@ TEST(PagesCli, WritesThePdfAndMarkedBitmap)
                  QStringLiteral("a5")});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(pdf::PageCount(pdfFile), 1);
-  EXPECT_FALSE(pdf::Text(pdfFile, 1).contains(QStringLiteral("look from here")));
+  EXPECT_FALSE(pdf::Text(pdfFile, 1).contains(QStringLiteral("eye: ")));
 }
 
 TEST(PagesCli, BadInputIsRefusedNamingTheValue)

@@ -77,7 +77,7 @@ TEST_F(PagesUi, PrintingToAPdfPrinterGivesTheTrueSizeSheet)
     EXPECT_NEAR(s.height(), 297, 0.15);
   }
   const QString text = pdf::Text(file, 1).simplified();
-  EXPECT_TRUE(text.contains(QStringLiteral("look from here: 9.0 cm away, 7.0 cm above the paper")))
+  EXPECT_TRUE(text.contains(QStringLiteral("eye: 9.0 cm from the mirror's centre (+), 7.0 cm above the paper")))
     << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("scene cylinder-mirror.json"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("painter plasma, 100 DPI"))) << text.toStdString();

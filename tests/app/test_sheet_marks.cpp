@@ -1,0 +1,261 @@
+// The sheet's marks measured on the written PDF: the footprint of every mirror kind,
+// the tiles' overlap, labels kept off the print, and paper wrapped round a cylinder.
+
+#include "app/PageLayout.h"
+#include "app/Render.h"
+#include "app/SceneFile.h"
+#include "pdf_support.h"
+#include "scene_fixture.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDpi = 100;
+constexpr double kMmPerInch = 25.4;
+constexpr double kMmPerPoint = 25.4 / 72;
+
+int Px(double mm, double dpi) { return int(std::lround(mm / kMmPerInch * dpi)); }
+
+// One example scene, calculated and painted at 100 DPI.
+class SheetMarks : public SceneFixture {
+protected:
+  void Open(const char* example)
+  {
+    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(example));
+    anamorph = static_cast<tAnamorph*>(view->Anamorph);
+    anamorph->Calculate();
+    painter = PaintPrint(*anamorph, 0, kDpi);
+  }
+  PrintSheet Sheet(const QImage& print) const
+  {
+    return MakePrintSheet(print, PrintPlacement::Of(*painter), anamorph,
+                          SheetInfo{QStringLiteral("scene.json"), anamorph->PictureFile, QStringLiteral("plasma")});
+  }
+  PrintSheet Sheet() const { return Sheet(painter->Bitmap->Image()); }
+  QString Pdf(const PrintSheet& sheet, const PageSetup& setup, const QString& name = QStringLiteral("sheet.pdf"))
+  {
+    const QString file = Path(name);
+    WritePdf(file, sheet, setup);
+    return file;
+  }
+
+  tAnamorph* anamorph = nullptr;
+  std::unique_ptr<tPainter> painter;
+};
+
+// The outline each mirror kind leaves on the paper, as planned and as printed: a
+// footprint 1 % too large or too small fails.
+TEST_F(SheetMarks, EveryMirrorKindsFootprintHasItsTrueSize)
+{
+  Open("cylinder-mirror.json");
+  struct Case {
+    const char* name;
+    tRayObject* mirror;
+    double widthMm, heightMm;  // across the mark, x and y on the sheet
+  };
+  const auto add = [&](std::unique_ptr<tRayObject> mirror) { return view->AddObject(std::move(mirror)); };
+  const Case cases[] = {
+    {"cylinder", add(std::make_unique<tCyl>(NullVec, 2.5L)), 50, 50},
+    {"cone on its base", add(std::make_unique<tCone>(NullVec, 2, 4)), 40, 40},
+    {"cone on its apex", add(std::make_unique<tCone>(Vec(0, 0, 4), 2, -4)), 40, 40},
+    {"sphere", add(std::make_unique<tSphere>(Vec(0, 0, 2.5L), 2.5L)), 50, 50},
+    {"ellipsoid", add(std::make_unique<tEllips>(Vec(0, 0, 2), 1.5L, 3, 2)), 30, 60},
+  };
+  // A white print, so that only the mark is dark on the page.
+  QImage white(painter->Bitmap->Image().size(), QImage::Format_RGB32);
+  white.fill(Qt::white);
+  PageSetup setup;
+  setup.Paper = QStringLiteral("A3");
+  setup.Marks = MarkSwitches::None();
+  setup.Marks.Footprint = true;
+  constexpr double dpi = 600, lineMm = 0.25;
+  tRayObject* const original = anamorph->Mirror;
+  for (const Case& c : cases) {
+    anamorph->Mirror = c.mirror;
+    const PrintSheet sheet = Sheet(white);
+    anamorph->Mirror = original;
+    const QRectF planned = (sheet.Footprint.isEmpty() ? sheet.Outline : sheet.Footprint).boundingRect();
+    EXPECT_NEAR(planned.width(), c.widthMm, 0.02) << c.name;
+    EXPECT_NEAR(planned.height(), c.heightMm, 0.02) << c.name;
+
+    const PageLayout layout = PlanPages(sheet, setup);
+    ASSERT_EQ(layout.Pages.size(), 1u) << c.name;
+    const QRectF onPage = QRectF(layout.Pages[0].ContentAt + planned.topLeft(), planned.size()).adjusted(-3, -3, 3, 3);
+    const QRect crop(Px(onPage.left(), dpi), Px(onPage.top(), dpi), Px(onPage.width(), dpi), Px(onPage.height(), dpi));
+    const QImage page = pdf::Render(Pdf(sheet, setup), 1, dpi, crop);
+    ASSERT_FALSE(page.isNull()) << c.name;
+    QRect dark;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (pdf::Dark(page.pixel(x, y)))
+          dark |= QRect(x, y, 1, 1);
+    // The line is drawn centred on the outline: the dark box is one line width larger.
+    EXPECT_NEAR(dark.width() / dpi * kMmPerInch - lineMm, c.widthMm, 0.12) << c.name;
+    EXPECT_NEAR(dark.height() / dpi * kMmPerInch - lineMm, c.heightMm, 0.12) << c.name;
+  }
+}
+
+// Neighbouring tiles show the same 10 mm of the print, and no more: laid over each other
+// along their overlap, they agree pixel for pixel.
+TEST_F(SheetMarks, TilesOverlapByExactlyTenMillimetres)
+{
+  Open("cylinder-mirror.json");
+  const PrintSheet sheet = Sheet();
+  PageSetup setup;
+  ParsePaper(QStringLiteral("100x100mm"), setup);
+  setup.Marks = MarkSwitches::None();
+  const PageLayout layout = PlanPages(sheet, setup);
+  ASSERT_GE(layout.Columns, 2);
+  ASSERT_GE(layout.Rows, 2);
+  const double pixelMm = 1 / sheet.PxPerMm;
+  const QString file = Pdf(sheet, setup);
+  const auto page = [&](int row, int column) { return std::size_t(row * layout.Columns + column); };
+  const auto content = [&](std::size_t i) { return layout.Pages[i].Window.translated(-layout.Pages[i].ContentAt); };
+  struct Pair {
+    std::size_t a, b;
+    bool across;  // side by side; otherwise one above the other
+  };
+  const Pair pairs[] = {{page(0, 0), page(0, 1), true}, {page(0, 0), page(1, 0), false}};
+  for (const Pair& pair : pairs) {
+    const QRectF a = content(pair.a), b = content(pair.b);
+    const double overlap = pair.across ? a.right() - b.left() : a.bottom() - b.top();
+    EXPECT_GE(overlap, 10 - 1e-9) << "pages " << pair.a + 1 << " and " << pair.b + 1;
+    EXPECT_LT(overlap, 10 + pixelMm) << "pages " << pair.a + 1 << " and " << pair.b + 1;
+
+    const QImage pa = pdf::Render(file, int(pair.a) + 1, kDpi), pb = pdf::Render(file, int(pair.b) + 1, kDpi);
+    const QRectF wb = layout.Pages[pair.b].Window, tb = layout.Pages[pair.b].Trim;
+    // Page b's first 10 mm found on page a, where the same print pixels lie; within the
+    // pieces' other cuts, where the crop marks lie.
+    const QPointF shift = (layout.Pages[pair.a].ContentAt - layout.Pages[pair.b].ContentAt) * sheet.PxPerMm;
+    const QPoint toA(int(std::lround(shift.x())), int(std::lround(shift.y())));
+    const int strip = Px(10, kDpi), along = Px((pair.across ? tb.height() : tb.width()) - 2, kDpi);
+    const QPoint fromB = pair.across ? QPoint(Px(wb.left(), kDpi), Px(wb.top() + 1, kDpi))
+                                     : QPoint(Px(wb.left() + 1, kDpi), Px(wb.top(), kDpi));
+    int different = 0;
+    for (int i = 0; i < strip; ++i)
+      for (int j = 0; j < along; ++j) {
+        const QPoint b = fromB + (pair.across ? QPoint(i, j) : QPoint(j, i));
+        different += (pa.pixel(b + toA) & 0xffffff) != (pb.pixel(b) & 0xffffff);
+      }
+    EXPECT_EQ(different, 0) << "pages " << pair.a + 1 << " and " << pair.b + 1;
+  }
+}
+
+// Every word on every page lies outside the print's extent: the eye's label, the
+// caption, the notes and the tile labels find a margin or a free corner.
+TEST_F(SheetMarks, NoLabelCoversThePrint)
+{
+  struct Setup {
+    const char* paper;
+    PageFit fit;
+  };
+  const Setup setups[] = {{"A4", PageFit::Tile}, {"100x100mm", PageFit::Tile}, {"A5", PageFit::Scale}};
+  for (const char* example : {"cylinder-mirror.json", "cone-mirror.json", "glass-sphere.json"}) {
+    Open(example);
+    const PrintSheet sheet = Sheet();
+    for (const Setup& s : setups) {
+      PageSetup setup;
+      ParsePaper(QLatin1String(s.paper), setup);
+      setup.Fit = s.fit;
+      const PageLayout layout = PlanPages(sheet, setup);
+      const QString file = Pdf(sheet, setup);
+      const QString boxes = pdf::Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+      static const QRegularExpression word(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
+      int pageIndex = -1, words = 0;
+      for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).isEmpty()) {
+          ++pageIndex;
+          continue;
+        }
+        ASSERT_LT(pageIndex, int(layout.Pages.size()));
+        const PagePlan& plan = layout.Pages[std::size_t(pageIndex)];
+        const QRectF print = QRectF(plan.ContentAt, sheet.PrintMm() * layout.Scale)
+                               .intersected(plan.Window)
+                               .adjusted(0.1, 0.1, -0.1, -0.1);
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPoint,
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPoint);
+        ++words;
+        EXPECT_FALSE(box.intersects(print)) << example << " on " << s.paper << ", page " << pageIndex + 1 << ": \""
+                                            << m.captured(5).toStdString() << "\"";
+      }
+      EXPECT_EQ(pageIndex + 1, int(layout.Pages.size())) << example << " on " << s.paper;
+      EXPECT_GT(words, 10) << example << " on " << s.paper;
+      QString text;
+      for (int i = 1; i <= int(layout.Pages.size()); ++i)
+        text += pdf::Text(file, i).simplified() + QLatin1Char(' ');
+      // A tiled sheet may cut the label between two tiles.
+      if (!layout.Tiled()) {
+        EXPECT_TRUE(text.contains(sheet.EyeText(layout.Scale))) << example << " " << s.paper;
+      }
+    }
+  }
+}
+
+// The eye's label says what its distance is measured from; the arrow runs along the
+// line from the mirror's centre to the eye's foot on the paper.
+TEST_F(SheetMarks, TheEyeArrowRunsFromTheMirrorsCentreTowardsTheEye)
+{
+  Open("glass-sphere.json");
+  const PrintSheet sheet = Sheet();
+  ASSERT_TRUE(sheet.HasEye && sheet.MirrorAt);
+  EXPECT_TRUE(sheet.EyeText().startsWith(QStringLiteral("eye: "))) << sheet.EyeText().toStdString();
+  EXPECT_TRUE(sheet.EyeText().contains(QStringLiteral(" cm from the mirror's centre (+), ")));
+  const EyeMarkPlace eye = PlaceEyeMark(sheet, 1, QSizeF(60, 4));
+  ASSERT_TRUE(eye.Arrow);
+  for (const QPointF p : {eye.From, eye.To}) {
+    const QPointF d = p - *sheet.MirrorAt;
+    // On the line: no sideways part; and on the eye's side.
+    EXPECT_NEAR(d.x() * sheet.EyeDirection.y() - d.y() * sheet.EyeDirection.x(), 0, 1e-9);
+    EXPECT_GT(d.x() * sheet.EyeDirection.x() + d.y() * sheet.EyeDirection.y(), 0);
+  }
+  EXPECT_FALSE(eye.LabelBox.intersects(QRectF(QPointF(0, 0), sheet.PrintMm())));
+
+  Open("cone-mirror.json");  // seen from straight above: the label goes above the print
+  const PrintSheet above = Sheet();
+  ASSERT_TRUE(above.EyeDirection.isNull());
+  EXPECT_TRUE(above.EyeText().startsWith(QStringLiteral("eye: straight above the mirror's centre (+), ")));
+  const EyeMarkPlace label = PlaceEyeMark(above, 1, QSizeF(60, 4));
+  EXPECT_FALSE(label.Arrow);
+  EXPECT_LE(label.LabelBox.bottom(), 0);
+}
+
+// Paper wrapped round a cylinder: the seam lines lie one circumference apart and the
+// note gives the height of the print's lower edge.
+TEST_F(SheetMarks, WrappedPaperShowsItsSeamAndTheHeightOfItsEdge)
+{
+  constexpr double radius = 2, centreZ = 3;
+  auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, -9, 3), YVec, XVec, NullVec));
+  auto* paper = view->AddObject(std::make_unique<tCyl>(Vec(0, 0, centreZ), Scalar(radius)));
+  anamorph =
+    view->SetAnamorph(tAnamorph::Create(camera, nullptr, paper, WritePicture(QStringLiteral("p.bmp"), 20, 10), 1, 1));
+  anamorph->Calculate();
+  painter = PaintPrint(*anamorph, 0, kDpi);
+  const PrintSheet sheet = Sheet();
+  ASSERT_FALSE(sheet.Seams.isEmpty());
+  const QRectF seams = sheet.Seams.boundingRect();
+  EXPECT_NEAR(seams.width(), 2 * std::numbers::pi * radius * 10, 0.3);
+  EXPECT_NEAR(seams.height(), sheet.PrintMm().height(), 1e-9);
+  // The seam is the -x side, half way round from the cross at the +x side.
+  ASSERT_TRUE(sheet.Origin);
+  EXPECT_NEAR(seams.center().x(), sheet.Origin->x(), 0.3);
+  EXPECT_NEAR(sheet.LowerEdge.boundingRect().top(), sheet.PrintMm().height(), 1e-9);
+  const double edgeZ = centreZ + double(Ext(painter->MinV));
+  const QString notes = sheet.Notes.join(' ');
+  static const QRegularExpression height(QStringLiteral("stands ([0-9.]+) cm (above|below) the table"));
+  const auto m = height.match(notes);
+  ASSERT_TRUE(m.hasMatch()) << notes.toStdString();
+  EXPECT_NEAR(m.captured(1).toDouble() * (m.captured(2) == QLatin1String("below") ? -1 : 1), edgeZ, 0.03);
+  // The marks are drawn and the sheet is wide enough to wrap the cylinder once.
+  PageSetup setup;
+  setup.Paper = QStringLiteral("A3");
+  const PageLayout layout = PlanPages(sheet, setup);
+  EXPECT_GE(layout.Pages[0].Window.width(), 2 * std::numbers::pi * radius * 10 - 0.3);
+}
+
+}  // namespace
