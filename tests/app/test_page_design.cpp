@@ -235,8 +235,9 @@ TEST_F(PageDesign, QuickSetUpFitsOnePageForEveryMirror)
     const QSizeF mm(painter->Bitmap->Width() / 11.811, painter->Bitmap->Height() / 11.811);
     EXPECT_NEAR(mm.width(), fit.PrintMm.width(), 0.2);
     EXPECT_NEAR(mm.height(), fit.PrintMm.height(), 0.2);
-    // Below 100 % only because the page (or the can's top) asks for it: the print then fills the page.
-    if (fit.Scale < 94.9 && Ext(a.MirrorHeight) == 0) {
+    // A mirror below 95 % only because the page (or the can's top) asks for it: the print then
+    // fills the page. A glass body's scale also stops where its edge rays begin to graze.
+    if (fit.Scale < 94.9 && Ext(a.MirrorHeight) == 0 && !c.refraction) {
       EXPECT_TRUE(mm.width() >= 0.6 * kA4PrintableW || mm.height() >= 0.6 * kA4PrintableH)
         << mm.width() << " x " << mm.height() << " mm";
     }
