@@ -436,15 +436,15 @@ void tAnamorph::Draw()
   }
 }
 
-namespace {
-
-tAnamorph* CurrentAnamorph(tView& view)
+tAnamorph* AnamorphOf(const tView& view)
 {
   tRayObject* obj = view.Anamorph;
   if (!obj || obj->Kind != okAnamorph)
     return nullptr;
   return static_cast<tAnamorph*>(obj);
 }
+
+namespace {
 
 // The new picture makes the mapping stale; the redraw refits the picture size.
 void PictureReplaced(tView& view, tAnamorph& ana)
@@ -458,7 +458,7 @@ void PictureReplaced(tView& view, tAnamorph& ana)
 
 void LoadNewPicture(tView& view)
 {
-  tAnamorph* ana = CurrentAnamorph(view);
+  tAnamorph* ana = AnamorphOf(view);
   if (!ana)
     return;
   QString fileName;
@@ -473,7 +473,7 @@ void LoadNewPicture(tView& view)
 
 void InsertNewPicture(tView& view)
 {
-  tAnamorph* ana = CurrentAnamorph(view);
+  tAnamorph* ana = AnamorphOf(view);
   if (!ana)
     return;
   // An empty clipboard is refused like any empty picture, before anything changes.

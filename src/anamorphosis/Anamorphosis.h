@@ -216,8 +216,11 @@ private:
   std::vector<tAnaTracer> tracers_;
 };
 
+class tView;
+// The view's anamorphosis, or null when it has none.
+tAnamorph* AnamorphOf(const tView& view);
+
 // The two picture commands of the main window's Anamorphose menu. Both do
 // nothing without an anamorphosis; both mark the camera changed and redraw.
-class tView;
 void LoadNewPicture(tView& view);    // "Load new picture ..."
 void InsertNewPicture(tView& view);  // "Insert new picture "

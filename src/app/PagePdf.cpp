@@ -1,13 +1,13 @@
 #include "app/PageLayout.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -85,9 +85,5 @@ QByteArray PdfBytes(const PrintSheet& sheet, const PageSetup& setup)
 
 void WritePdf(const QString& fileName, const PrintSheet& sheet, const PageSetup& setup)
 {
-  const QByteArray pdf = PdfBytes(sheet, setup);
-  // A temporary file beside the target, renamed over it only when all of it is written.
-  QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-    throw EFileError(QStringLiteral("Cannot write the PDF \"%1\": %2").arg(fileName, out.errorString()));
+  SaveBytesSafely(fileName, PdfBytes(sheet, setup));
 }

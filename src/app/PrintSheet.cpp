@@ -68,7 +68,6 @@ public:
   double Height(V3 p) const { return (p - ref_).Dot(normal_); }
   V3 Normal() const { return normal_; }
   void FlipNormal() { normal_ = normal_ * -1; }
-  V3 Ref() const { return ref_; }
 
 private:
   tPlane& plane_;

@@ -375,9 +375,9 @@ json ObjectJson(tRayObject& o)
 // The anamorphosis by its objects' ids; its picture relative to the scene file.
 json AnamorphosisJson(const tView& view, const QString& baseDir, const QString& pictureFallback)
 {
-  if (!view.Anamorph || view.Anamorph->Kind != okAnamorph)
+  const tAnamorph* a = AnamorphOf(view);
+  if (!a)
     return nullptr;
-  const auto* a = static_cast<const tAnamorph*>(view.Anamorph);
   json j;
   j["camera"] = a->Camera ? json(a->Camera->Id) : json(nullptr);
   j["mirror"] = a->Mirror ? json(a->Mirror->Id) : json(nullptr);
@@ -418,8 +418,7 @@ void SaveScene(const tView& view, const QString& fileName)
   const QFileInfo info(fileName);
   const QString baseDir = info.absolutePath();
   QString fallback;
-  if (view.Anamorph && view.Anamorph->Kind == okAnamorph) {
-    auto* a = static_cast<tAnamorph*>(view.Anamorph);
+  if (tAnamorph* a = AnamorphOf(view)) {
     if (!a->PictureFile.isEmpty() && SameFile(fileName, a->PictureFile))
       throw EFileError(
         QStringLiteral("Cannot save the scene as \"%1\": that is the anamorphosis's picture").arg(fileName));

@@ -207,7 +207,7 @@ bool View3DScene::HasCamera() const { return hasCamera_; }
 
 void View3DScene::Capture(tView& view)
 {
-  auto* ana = view.Anamorph && view.Anamorph->Kind == okAnamorph ? static_cast<tAnamorph*>(view.Anamorph) : nullptr;
+  tAnamorph* ana = AnamorphOf(view);
   const tcamera* camera = ana ? ana->Camera : nullptr;
   for (tRayObject* o = view.First; o && !camera; o = o->Next)
     if (o->Kind == okCamera)

@@ -105,7 +105,7 @@ int WriteView3D(const RenderOptions& options, tView& view, const tPainter& paint
 // Calculates and paints the scene's anamorphosis and writes every file asked for.
 int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgress& progress)
 {
-  auto& anamorph = static_cast<tAnamorph&>(*view.Anamorph);
+  tAnamorph& anamorph = *AnamorphOf(view);
   try {
     anamorph.Calculate();
   } catch (const EMathError& e) {
@@ -208,13 +208,14 @@ int Render(const RenderOptions& options)
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, e.Message);
   }
-  if (!view.Anamorph)
+  const tAnamorph* anamorph = AnamorphOf(view);
+  if (!anamorph)
     return Fail(kExitBadInput, QStringLiteral("%1: the scene has no anamorphosis to render").arg(options.Scene));
   if (options.Quick && !options.Output && !options.Pdf && !options.View3D)
     return 0;
-  if (auto stop = DesignPicture(options, static_cast<tAnamorph&>(*view.Anamorph)))
+  if (auto stop = DesignPicture(options, *AnamorphOf(view)))
     return *stop;
-  const QString picture = static_cast<tAnamorph&>(*view.Anamorph).PictureFile;
+  const QString picture = anamorph->PictureFile;
   for (const auto& [option, name] : options.Outputs)
     if (SameFile(name, picture))
       return Fail(kExitBadInput,

@@ -1,14 +1,11 @@
 #include "ui/MainWindow.h"
 
+#include "ui/QuickSetupDialog.h"
+
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
 #include "objects/Camera.h"
-#include "objects/Cone.h"
-#include "objects/Cylinder.h"
-#include "objects/Ellipsoid.h"
 #include "objects/Kinds.h"
-#include "objects/Plane.h"
-#include "objects/Sphere.h"
 #include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"
@@ -206,6 +203,8 @@ void TDuzEdo::CreateMenus()
   recentMenu_->menuAction()->setToolTip(QStringLiteral("The scene files opened or saved last"));
   ConnectGuarded(recentMenu_, &QMenu::aboutToShow, this, &TDuzEdo::FillRecentMenu);
   FillRecentMenu();
+  AddItem(datei, "NewFromMirror1", QStringLiteral("New from mirror ..."), &TDuzEdo::NewFromMirror1Click)
+    ->setToolTip(QStringLiteral("Set up a scene from the mirror you own, the eye and a picture, fitted to the page"));
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
@@ -253,6 +252,9 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "), &TDuzEdo::NeuesBildeinfgen1Click,
           QStringLiteral("Replace picture"));
+  AddItem(anamorphose, "FitPage1", QStringLiteral("Fit to page"), &TDuzEdo::FitPage1Click,
+          QStringLiteral("Fit to page"))
+    ->setToolTip(QStringLiteral("The largest picture scale at which the sheet fits one page of Page set-up"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
   AddHelpMenu(bar, this);
@@ -587,7 +589,7 @@ void TDuzEdo::TakeFile(const QString& fileName)
     return;
   }
   // A picture: the anamorphosis's new picture, or the set-up dialog's choice.
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     TBitmap picture;
     picture.LoadFromFile(fileName);
     a->SetPicture(picture);
@@ -648,8 +650,8 @@ void TDuzEdo::Anamorphose1Click()
   if (!view_)
     return;
   ReplaceOwned(anaOpt_, this, view_.get());
-  if (view_->Anamorph)
-    anaOpt_->ShowAnamorph(*static_cast<tAnamorph*>(view_->Anamorph));
+  if (const tAnamorph* a = AnamorphOf(*view_))
+    anaOpt_->ShowAnamorph(*a);
   // After the dialog's own OK: the new anamorphosis is one undo step.
   ConnectGuarded(anaOpt_.data(), &TAnaOpt::OKPressed, this,
                  [this] { AfterChange(QStringLiteral("Set up anamorphosis")); });
@@ -660,7 +662,7 @@ void TDuzEdo::ObjektClick()
 {
   if (!view_ || !view_->Selected)
     return;
-  if (auto* a = static_cast<tAnamorph*>(view_->Anamorph)) {
+  if (tAnamorph* a = AnamorphOf(*view_)) {
     const int id = view_->Selected->Id;
     const bool uses =
       (a->Camera && id == a->Camera->Id) || (a->Mirror && id == a->Mirror->Id) || (a->Paper && id == a->Paper->Id);
@@ -685,9 +687,9 @@ void TDuzEdo::Eigenschaften1Click()
 
 void TDuzEdo::Zeichnen1Click()
 {
-  if (!view_ || !view_->Anamorph)
+  tAnamorph* a = view_ ? AnamorphOf(*view_) : nullptr;
+  if (!a)
     return;
-  auto* a = static_cast<tAnamorph*>(view_->Anamorph);
   if (!a->Calculated)
     a->Calculate();
   TZeichnenOpt* options = NewZeichnenOpt();

@@ -4,12 +4,14 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "app/FitToPage.h"
 #include "platform/Services.h"
+#include "ui/ErrorGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/OwnedWindow.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/QuickSetupDialog.h"
-#include "ui/ErrorGuard.h"
 #include "ui/ViewNavigation.h"
+
+TQuickSetup* TDuzEdo::QuickSetup() const { return quickSetup_.data(); }
 
 void TDuzEdo::NewFromMirror1Click()
 {
@@ -26,9 +28,10 @@ void TDuzEdo::NewFromMirror1Click()
 
 void TDuzEdo::FitPage1Click()
 {
-  if (!view_ || !view_->Anamorph)
+  tAnamorph* anamorph = view_ ? AnamorphOf(*view_) : nullptr;
+  if (!anamorph)
     return;
-  auto& a = static_cast<tAnamorph&>(*view_->Anamorph);
+  tAnamorph& a = *anamorph;
   const PageFitResult fit = FitToPage(a, LoadPageSetup(), DefaultFitResolution(),
                                       SheetInfo{sceneFile_, a.PictureFile, QStringLiteral("plasma")});
   GetServices().Messages->ShowMessage(fit.Message);

@@ -41,7 +41,8 @@ double Read(const QLineEdit& edit, const QString& what) { return Read(edit.text(
 TQuickSetup::TQuickSetup(QWidget* owner, tView* View)
   : QDialog(owner), View(View), Kind(new QComboBox(this)), Radius(new QLineEdit(this)), Height(new QLineEdit(this)),
     Radii(new QLineEdit(this)), Glass(new QCheckBox(QStringLiteral("Glass, seen through (refraction)"), this)),
-    Index(new QLineEdit(Number(DefaultGlassIndex), this)), EyeDistance(new QLineEdit(Number(DefaultEyeDistanceCm), this)),
+    Index(new QLineEdit(Number(DefaultGlassIndex), this)),
+    EyeDistance(new QLineEdit(Number(DefaultEyeDistanceCm), this)),
     EyeHeight(new QLineEdit(Number(DefaultEyeHeightCm), this)),
     Picture(new QPushButton(QStringLiteral("Choose picture ..."), this)),
     PictureName(new QLabel(QStringLiteral("No picture chosen"), this))
@@ -58,8 +59,8 @@ TQuickSetup::TQuickSetup(QWidget* owner, tView* View)
             {EyeHeight, "EyeHeight"},
             {Picture, "Picture"},
             {PictureName, "PictureName"}});
-  Kind->addItems({QStringLiteral("Cylinder"), QStringLiteral("Cone"), QStringLiteral("Sphere"),
-                  QStringLiteral("Ellipsoid")});
+  Kind->addItems(
+    {QStringLiteral("Cylinder"), QStringLiteral("Cone"), QStringLiteral("Sphere"), QStringLiteral("Ellipsoid")});
   Radius->setToolTip(QStringLiteral("The mirror's radius in cm"));
   Height->setToolTip(QStringLiteral("A can's real height in cm (empty: not known), or the cone's height"));
   Radii->setToolTip(QStringLiteral("The ellipsoid's semi-axes across, along the view and up, in cm: X, Y, Z"));

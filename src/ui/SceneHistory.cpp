@@ -48,8 +48,7 @@ void TSceneHistory::Reset(tView* view)
 
 QString TSceneHistory::KeepClipboardPicture() const
 {
-  const auto* a =
-    view_->Anamorph && view_->Anamorph->Kind == okAnamorph ? static_cast<tAnamorph*>(view_->Anamorph) : nullptr;
+  const tAnamorph* a = AnamorphOf(*view_);
   if (!a || !a->PictureFile.isEmpty() || !pictures_.isValid())
     return QString();
   // One file for each picture content: the image's key changes with every change to it.
@@ -90,12 +89,6 @@ bool TSceneHistory::Commit(const QString& text)
   return true;
 }
 
-void TSceneHistory::Rebase()
-{
-  if (view_)
-    current_ = Take();
-}
-
 void TSceneHistory::Restore(const SceneSnapshot& snapshot)
 {
   if (!view_)
@@ -104,10 +97,9 @@ void TSceneHistory::Restore(const SceneSnapshot& snapshot)
   LoadSceneJson(*view_, snapshot.Json, kRoot, QStringLiteral("the undo history"), true);
   view_->ViewOpt->Zoom = zoom;
   view_->NextId = snapshot.NextId;
-  if (view_->Anamorph) {
-    view_->Anamorph->Id = snapshot.AnamorphId;
+  if (tAnamorph* a = AnamorphOf(*view_)) {
+    a->Id = snapshot.AnamorphId;
     // A picture kept for undo came from the clipboard: it has no file of its own.
-    auto* a = static_cast<tAnamorph*>(view_->Anamorph);
     if (pictures_.isValid() && a->PictureFile.startsWith(pictures_.path() + QLatin1Char('/')))
       a->PictureFile.clear();
   }

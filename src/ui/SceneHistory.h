@@ -28,8 +28,6 @@ public:
   void Reset(tView* view);
   // Records what changed since the last step as one step named text; false when nothing did.
   bool Commit(const QString& text);
-  // The recorded state as the scene's state now, without a step (after a change undo cannot take back).
-  void Rebase();
 
   QUndoStack& Stack() { return stack_; }
   SceneSnapshot Take() const;
