@@ -336,9 +336,20 @@ void TAnaOpt::Button1Click()
 
 void TAnaOpt::FitPageClick()
 {
-  std::unique_ptr<tAnamorph> a = MakeAnamorph();
-  if (!a)
+  // The fit chooses the scale: whatever the field holds is not asked about.
+  const QString typed = ScaleVal->text();
+  ScaleVal->setText(QStringLiteral("100"));
+  std::unique_ptr<tAnamorph> a;
+  try {
+    a = MakeAnamorph();
+  } catch (...) {
+    ScaleVal->setText(typed);
+    throw;
+  }
+  if (!a) {
+    ScaleVal->setText(typed);
     return;
+  }
   // The trial calculates on the scene's own bodies: what it marks as calculated is put back.
   tRayObject* bodies[] = {CameraObj, MirrorObj, PaperObj};
   bool changed[3];
@@ -349,8 +360,7 @@ void TAnaOpt::FitPageClick()
   for (int i = 0; i < 3; ++i)
     if (bodies[i])
       bodies[i]->Changed = changed[i];
-  if (fit.Fits)
-    ScaleVal->setText(ScalarToStr(Scalar(fit.Scale)));
+  ScaleVal->setText(fit.Fits ? ScalarToStr(Scalar(fit.Scale)) : typed);
   Message(fit.Message);
 }
 
