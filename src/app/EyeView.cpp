@@ -35,7 +35,7 @@ struct PixelSeen {
 };
 
 // Traces the samples of picture pixel column i, row y (counted from the bottom) back to the print.
-PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, const tPrintReader& image, int i, int y)
+PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, const tPrintReader& image, int i, int y)
 {
   PixelSeen seen;
   for (int sx = 0; sx < s.Samples; ++sx)
@@ -46,8 +46,8 @@ PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, c
         cx = cx * s.W / s.RW;
         cy = cy * s.H / s.RH;
       }
-      const Scalar p = (cx - Ext(s.W) * 0.5L) * pixelSize;
-      const Scalar q = (cy - Ext(s.H) * 0.5L) * pixelSize;
+      const Scalar p = tracer.PictureP(cx, s.W);
+      const Scalar q = tracer.PictureQ(cy, s.H);
       Scalar u, v;
       switch (tracer.TracePoint(p, q, u, v)) {
       case tAnamorph::TraceResult::Straight:
@@ -162,7 +162,7 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
       tAnaTracer& tracer = tracers[worker];
       for (int j = 0; j < RH; ++j) {
         // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
-        const PixelSeen seen = SeePixel(tracer, sampling, a.PixelSize, image, i, RH - 1 - j);
+        const PixelSeen seen = SeePixel(tracer, sampling, image, i, RH - 1 - j);
         JudgePixel(seen, sampling.Samples, reinterpret_cast<const QRgb*>(pictureBits + j * pictureStride)[i],
                    columns[std::size_t(i)], viewBits[j * viewStride + i], differenceBits[j * differenceStride + i]);
       }

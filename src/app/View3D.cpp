@@ -227,6 +227,8 @@ void View3DScene::Capture(tView& view)
       w->ana = std::make_unique<tAnamorph>(w->camera.get(), mirror, w->objects[w->paper].get(), *ana->Picture,
                                            ana->AnaType, ana->RefractIndex);
       w->ana->PixelSize = ana->PixelSize;
+      w->ana->ShiftX = ana->ShiftX;
+      w->ana->ShiftY = ana->ShiftY;
     }
   }
 }
@@ -270,8 +272,8 @@ void View3DScene::MakeGrid()
   const auto trace = [&](Ext x, Ext y) {
     Point p{0, 0, false};
     try {
-      const Scalar pp = (x - Ext(W) * 0.5L) * a.PixelSize;
-      const Scalar qq = (y - Ext(H) * 0.5L) * a.PixelSize;
+      const Scalar pp = a.PictureP(x, W);
+      const Scalar qq = a.PictureQ(y, H);
       Scalar u, v;
       const auto r = a.TracePoint(pp, qq, u, v);
       if (r == tAnamorph::TraceResult::Hit) {
@@ -358,7 +360,7 @@ void View3DScene::Measure()
         const Ext x = side < 2 ? f * W : (side == 2 ? 0 : W), y = side < 2 ? (side == 0 ? 0 : H) : f * H;
         try {
           tRay ray{};
-          w.camera->PictureRay((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, ray);
+          w.camera->PictureRay(w.ana->PictureP(x, W), w.ana->PictureQ(y, H), ray);
           if (mirror.Intersect(ray) > 0)
             seenTop = std::max(seenTop, Ext(mirror.HitPoint.z));
         } catch (const ECatoptric&) {
@@ -452,8 +454,7 @@ void View3DScene::Measure()
         const Ext x = Ext(W) * i / 16, y = Ext(H) * j / 16;
         try {
           Scalar u, v;
-          if (w.ana->TracePoint((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, u, v) ==
-              tAnamorph::TraceResult::Hit)
+          if (w.ana->TracePoint(w.ana->PictureP(x, W), w.ana->PictureQ(y, H), u, v) == tAnamorph::TraceResult::Hit)
             sheetPoints.push_back(w.objects[w.paper]->HitPoint);
         } catch (const ECatoptric&) {
         }

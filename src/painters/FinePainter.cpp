@@ -14,6 +14,13 @@
 #include <emmintrin.h>
 #endif
 
+// Here rather than beside the grid: only the fine painter reads its picture smoothly.
+tPrintGrid tPrintGrid::Of(const tPainter& painter)
+{
+  const auto* fine = dynamic_cast<const tFinePainter*>(&painter);
+  return tPrintGrid{painter.MinU, painter.MaxV, painter.ResU, painter.ResV, fine ? fine->Pixels : PicturePixels::Sharp};
+}
+
 namespace {
 
 // Corner points further away than this are held here: their cells are torn anyway.

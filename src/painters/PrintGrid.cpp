@@ -1,15 +1,7 @@
 #include "painters/PrintGrid.h"
 
-#include "painters/FinePainter.h"
-
 #include <algorithm>
 #include <cmath>
-
-tPrintGrid tPrintGrid::Of(const tPainter& painter)
-{
-  const auto* fine = dynamic_cast<const tFinePainter*>(&painter);
-  return tPrintGrid{painter.MinU, painter.MaxV, painter.ResU, painter.ResV, fine ? fine->Pixels : PicturePixels::Sharp};
-}
 
 tPrintReader::tPrintReader(const QImage& print)
   : image_(print.format() == QImage::Format_RGB32 || print.format() == QImage::Format_ARGB32

@@ -26,7 +26,7 @@ struct BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 constexpr int kClientWidth = 274;
-constexpr int kClientHeight = 100;
+constexpr int kClientHeight = 94;
 // The picture pixels' choice, in PicturePixels order.
 const QStringList kPicturePixels = {QStringLiteral("Sharp"), QStringLiteral("Smooth")};
 }  // namespace

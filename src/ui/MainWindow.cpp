@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/QuickSetupDialog.h"
+
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
 #include "objects/Body.h"
@@ -199,6 +201,8 @@ void TDuzEdo::CreateMenus()
   recentMenu_->menuAction()->setToolTip(QStringLiteral("The scene files opened or saved last"));
   ConnectGuarded(recentMenu_, &QMenu::aboutToShow, this, &TDuzEdo::FillRecentMenu);
   FillRecentMenu();
+  AddItem(datei, "NewFromMirror1", QStringLiteral("New from mirror ..."), &TDuzEdo::NewFromMirror1Click)
+    ->setToolTip(QStringLiteral("Set up a scene from the mirror you own, the eye and a picture, fitted to the page"));
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
@@ -246,6 +250,9 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "), &TDuzEdo::NeuesBildeinfgen1Click,
           QStringLiteral("Replace picture"));
+  AddItem(anamorphose, "FitPage1", QStringLiteral("Fit to page"), &TDuzEdo::FitPage1Click,
+          QStringLiteral("Fit to page"))
+    ->setToolTip(QStringLiteral("The largest picture scale at which the sheet fits one page of Page set-up"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
   AddItem(

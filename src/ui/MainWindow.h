@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class TAnaOpt;
+class TQuickSetup;
 class TView3DWindow;
 class TSceneHistory;
 class TZeichnenOpt;
@@ -102,6 +103,11 @@ public:
   void NeuesBildladen1Click();
   void NeuesBildeinfgen1Click();
   void View3D1Click();
+  // File > "New from mirror ...": the quick set-up dialog; its OK replaces the scene.
+  void NewFromMirror1Click();
+  // Anamorphose > "Fit to page": the largest picture scale whose sheet fits one page.
+  void FitPage1Click();
+  TQuickSetup* QuickSetup() const;
   void ZoomIn1Click();
   void Zoom1Click();
   void ZoomFit1Click();
@@ -145,6 +151,7 @@ private:
   QPointer<TAnaOpt> anaOpt_;
   QPointer<TZeichnenOpt> zeichnenOpt_;
   QPointer<TView3DWindow> view3d_;
+  QPointer<TQuickSetup> quickSetup_;
   QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
   TSceneHistory* history_;
   QLabel* pointerLabel_ = nullptr;
