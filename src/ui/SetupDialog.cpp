@@ -298,7 +298,7 @@ std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
   // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
   if (type >= 0)
     if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
-      return Message(IndexFaultText(fault, IoRVal->text()));
+      return Refuse(IndexFaultText(fault, IoRVal->text()));
   // The picture's design, refused before anything is made.
   const Scalar scale = StrToFloat(ScaleVal->text());
   CheckPictureScale(scale);
