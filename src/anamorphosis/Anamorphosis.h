@@ -107,18 +107,25 @@ public:
             Scalar RefractIndex);
   ~tAnamorph() override;
 
-  // The full creation: picture from the file or the clipboard, size checked,
-  // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
-  // raises an error (and makes nothing) when the picture or the fit fails.
+  // The full creation: the parts checked by the rules (anamorphosis/Rules.h), the
+  // picture from the file or the clipboard, FitPixelSize, the camera's HalfHeight.
+  // Returns null when Camera is no camera; raises an error (and makes nothing) when
+  // a rule, the picture or the fit fails.
   static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
                                            const QString& PictureName, int AnaType, Scalar RefractIndex);
+  // The same from a picture at hand; PictureFile stays empty.
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                           const TBitmap& Picture, int AnaType, Scalar RefractIndex);
 
   void Draw() override;
   void DrawHandles() override {}
   bool HitTest(int, int) override { return false; }
   bool Uses(const tRayObject* other) const override;
+  QString Noun() const override { return QStringLiteral("anamorphosis"); }
 
   void FitPixelSize();
+  // The picture frame's half height at PixelSize: the camera's HalfHeight.
+  Ext FrameHalfHeight() const { return Ext(Picture->Height()) * PixelSize * 0.5L; }
   // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
   void Calculate();
 

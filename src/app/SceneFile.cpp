@@ -1,6 +1,7 @@
 #include "app/SceneFile.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "anamorphosis/Rules.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
@@ -24,9 +25,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kFormatName = "catoptric-scene";
-
-constexpr Ext kMinRefractiveIndex = 1.0L / 1024;
-constexpr Ext kMaxRefractiveIndex = 1024;
 
 const char* const kTypeNames[] = {"refraction", "reflection", "straight"};
 
@@ -223,26 +221,32 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
   tRayObject* camera = ref("camera", false);
   tRayObject* mirror = ref("mirror", true);
   tRayObject* paper = ref("paper", false);
-  if (camera->Kind != okCamera)
+  const QString picture = r.String(*ana, path, "picture");
+  // The set-up dialog's own rules, so every scene it sets up loads again.
+  switch (const AnamorphFault fault = CheckAnamorphParts(camera, mirror, paper, !picture.isEmpty())) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::NotACamera:
     r.Fail(path + QStringLiteral(".camera"),
            QStringLiteral("refers to a %1, not a camera").arg(KindName(camera->Kind)));
-  if (mirror && mirror->Kind == okCamera)
+  case AnamorphFault::CameraAsMirror:
     r.Fail(path + QStringLiteral(".mirror"), QStringLiteral("a camera cannot be the mirror"));
-  if (paper->Kind != okPlane && paper->Kind != okCylinder)
+  case AnamorphFault::PaperNotCarried:
     r.Fail(path + QStringLiteral(".paper"),
            QStringLiteral("a %1 cannot carry the paper (only a plane or a cylinder)").arg(KindName(paper->Kind)));
+  case AnamorphFault::NoPicture: r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
+  default: r.Fail(path, AnamorphFaultText(fault, paper, QString()));
+  }
   const int type = r.Choice(*ana, path, "type", kTypeNames, 3);
   const Scalar index = r.Number(*ana, path, "refractiveIndex");
-  if (!(Ext(index) > 0))
+  switch (CheckRefractiveIndex(index)) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::IndexNotPositive:
     r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
-  // Far beyond any material, and the refraction squares the index (or its inverse).
-  if (!(Ext(index) >= kMinRefractiveIndex && Ext(index) <= kMaxRefractiveIndex))
+  default:
     r.Fail(path + QStringLiteral(".refractiveIndex"),
            QStringLiteral("%1 is outside %2 to %3")
-             .arg(FloatToStr(index), FloatToStr(kMinRefractiveIndex), FloatToStr(kMaxRefractiveIndex)));
-  const QString picture = r.String(*ana, path, "picture");
-  if (picture.isEmpty())
-    r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
+             .arg(FloatToStr(index), FloatToStr(MinRefractiveIndex), FloatToStr(MaxRefractiveIndex)));
+  }
   const QString file = QDir(baseDir).absoluteFilePath(picture);
   try {
     b.anamorph = tAnamorph::Create(camera, mirror, paper, file, type, index);

@@ -1,9 +1,11 @@
 #include "ui/SetupDialog.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "anamorphosis/Rules.h"
 #include "geometry/ShortestText.h"
-#include "objects/Camera.h"
 #include "objects/Kinds.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "ui/ControlTable.h"
@@ -199,7 +201,14 @@ void TAnaOpt::ShowPicture()
     }
   } else {
     name = QFileInfo(PicName).fileName();
-    image.load(PicName);
+    // As the anamorphosis will read it: upright by its EXIF orientation, on white.
+    try {
+      TBitmap picture;
+      LoadPicture(PicName, picture);
+      image = picture.Image();
+    } catch (const ECatoptric&) {
+      // The name is shown without a picture; OK names what is wrong with the file.
+    }
   }
   PicLabel->setText(name);
   PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
@@ -240,42 +249,27 @@ void TAnaOpt::AnaTypChange()
 
 void TAnaOpt::Button1Click()
 {
-  if (!CameraObj)
-    return Message(kNoCamera);
-  if (!PaperObj)
-    return Message(kNoPaper);
-  if (CameraObj->Kind != okCamera)
-    return Message(kNotACamera);
-  if (PicName.isEmpty())
-    return Message(kNoPicture);
-  // The camera has no surface and only planes and cylinders have paper coordinates:
-  // such an anamorphosis could never be drawn or calculated.
-  if (MirrorObj && MirrorObj->Kind == okCamera)
-    return Message(QStringLiteral("A camera cannot be the mirror: choose a body as mirror."));
-  if (PaperObj->Kind != okPlane && PaperObj->Kind != okCylinder)
-    return Message(QStringLiteral("A %1 cannot carry the paper: choose a plane or a cylinder as paper.")
-                     .arg(KindName(PaperObj->Kind)));
-
+  switch (const AnamorphFault fault = CheckAnamorphParts(CameraObj, MirrorObj, PaperObj, !PicName.isEmpty())) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::NoCamera: return Message(kNoCamera);
+  case AnamorphFault::NoPaper: return Message(kNoPaper);
+  case AnamorphFault::NotACamera: return Message(kNotACamera);
+  case AnamorphFault::NoPicture: return Message(kNoPicture);
+  default: return Message(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
+  }
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
-  // The index is kept with the anamorphosis and saved: 0 divides by zero, below 0 no file takes it back.
-  if (type >= 0 && !(Ext(index) > 0))
-    return Message(
-      QStringLiteral("The refractive index must be greater than 0, not %1.").arg(IoRVal->text().trimmed()));
+  // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
+  if (type >= 0)
+    if (const AnamorphFault fault = CheckRefractiveIndex(index); fault != AnamorphFault::None)
+      return Message(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
   std::unique_ptr<tAnamorph> a;
-  if (KeepPicture && PicName == ClipboardPictureName) {
-    // The picture the shown anamorphosis had: as Create makes one, from that picture.
-    tAnamorph::CheckPictureSize(KeptPicture);
-    auto made =
-      std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
-    made->FitPixelSize();
-    made->Camera->HalfHeight = Ext(made->Picture->Height()) * made->PixelSize * 0.5L;
-    a = std::move(made);
-  } else {
+  if (KeepPicture && PicName == ClipboardPictureName)
+    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used);
+  else
     a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
-  }
   if (!a)
     return;
   View->SetAnamorph(std::move(a));

@@ -1,6 +1,7 @@
 // The set-up dialog "AnaOpt": its messages, choices, picture sources, kinds and
 // what happens when chosen objects leave the scene.
 
+#include "app/SceneFile.h"
 #include "objects/Cone.h"
 #include "objects/Cylinder.h"
 #include "objects/Ellipsoid.h"
@@ -312,6 +313,56 @@ TEST_F(UiTest, NonNumericIndexStopsOK)
   EXPECT_TRUE(messages.Errors.front().contains("1,33")) << messages.Errors.front().toStdString();
   EXPECT_EQ(View().Anamorph, nullptr);
   EXPECT_TRUE(d.isVisible());
+}
+
+// The dialog keeps only indexes a scene file takes back: 1500 is refused with a message
+// naming it, and whatever it accepts is saved and opened again.
+TEST_F(UiTest, EveryIndexTheDialogTakesReopensFromTheSavedScene)
+{
+  const Scene s = AddScene();
+  const QString picture = WritePicture("i.bmp", 4, 4);
+  const struct {
+    const char* text;
+    int item;
+    bool taken;
+  } cases[] = {
+    {"1500", atRefraction, false}, {"1500", atReflection, false}, {"0.0001", atRefraction, false},
+    {"1024", atReflection, true},  {"1.5", atRefraction, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetDecimalSeparator(u'.');
+    messages.Messages.clear();
+    if (View().Anamorph)
+      View().RemoveObject(View().Anamorph);
+    TAnaOpt& d = OpenSetup();
+    Choose(s.camera, Child<QPushButton>(d, "Kamera"));
+    Choose(s.sphere, Child<QPushButton>(d, "Spiegel"));
+    Choose(s.plane, Child<QPushButton>(d, "Papier"));
+    dialogs.Open.push_back(picture);
+    QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+    Child<QComboBox>(d, "AnaTyp")->setCurrentIndex(c.item);
+    Child<QLineEdit>(d, "IoRVal")->setText(QString::fromLatin1(c.text));
+    QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
+    EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+    if (!c.taken) {
+      ASSERT_EQ(messages.Messages.size(), 1);
+      EXPECT_TRUE(messages.Messages.front().contains(QLatin1String(c.text))) << messages.Messages.front().toStdString();
+      EXPECT_EQ(View().Anamorph, nullptr);
+      EXPECT_TRUE(d.isVisible());
+      continue;
+    }
+    ASSERT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join(u'\n').toStdString();
+    ASSERT_NE(AnamorphOf(View()), nullptr);
+    const QString file = dir.filePath(QStringLiteral("index-%1.json").arg(QLatin1String(c.text)));
+    SaveScene(View(), file);
+    TBitmap canvas;
+    canvas.SetSize(SideViewWidth, SideViewHeight);
+    tView reopened(&canvas.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
+    ASSERT_NO_THROW(OpenScene(reopened, file));
+    ASSERT_NE(AnamorphOf(reopened), nullptr);
+    EXPECT_EQ(Ext(AnamorphOf(reopened)->RefractIndex), Ext(AnamorphOf(View())->RefractIndex));
+  }
 }
 
 TEST_F(UiTest, CancelHidesAndCreateAnamorphoseMakesAFreshDialog)
