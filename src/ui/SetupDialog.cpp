@@ -3,6 +3,7 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "anamorphosis/Rules.h"
 #include "geometry/ShortestText.h"
+#include "objects/Camera.h"
 #include "objects/Kinds.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"

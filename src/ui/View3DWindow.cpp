@@ -2,7 +2,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "geometry/Vec3d.h"
-#include "objects/Body.h"
+#include "objects/Camera.h"
 #include "scene/View.h"
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
