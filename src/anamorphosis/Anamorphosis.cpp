@@ -129,15 +129,22 @@ void tAnamorph::SetPicture(const TBitmap& picture, int GridLimit)
 
 void tAnamorph::FitPixelSize()
 {
+  PixelSize = DescribedPixelSize();
+  FittedPixelSize = PixelSize;
+  // At 100 % the fitted size is used as it is, bit for bit.
+  if (Ext(PictureScale) != DefaultPictureScale)
+    PixelSize = Ext(FittedPixelSize) * PictureScale / 100;
+}
+
+Scalar tAnamorph::DescribedPixelSize()
+{
   const int W = Picture->Width();
   const int H = Picture->Height();
   tRayObject* Target = Mirror ? Mirror : Paper;
 
   // A plane is hit from everywhere: the picture simply gets height 1.
-  if (Target->Kind == okPlane) {
-    PixelSize = Div(1.0L, H);
-    return;
-  }
+  if (Target->Kind == okPlane)
+    return Div(1.0L, H);
 
   // True when the rays through all four picture corners, at pixel size s, meet Target.
   tRay Ray{};
@@ -185,7 +192,7 @@ void tAnamorph::FitPixelSize()
     throw EUserError(QStringLiteral("The picture size cannot be fitted: the corner rays never meet the %1. "
                                     "Point the camera at it.")
                        .arg(TargetName(*this)));
-  PixelSize = s;
+  return s;
 }
 
 void tAnaTracer::Reflect(tVector D, tVector N, tRay& Out)
@@ -335,6 +342,7 @@ void tAnamorph::Calculate()
   {
     ProgressScope scope(W);
     FitPixelSize();
+    CheckMirrorTop();
     // Each column of corner points is traced by one worker with its own bodies.
     tWorkerTracers tracers(*this, ParallelThreads(W + 1));
     // One ray per worker, reused in place, each on cache lines of its own.
@@ -349,8 +357,8 @@ void tAnamorph::Calculate()
         tAnaTracer& tracer = tracers[worker];
         tRay& Ray = rays[std::size_t(worker)].ray;
         for (int y = 0; y <= H; ++y) {
-          const Scalar p = (Ext(x) - Ext(W) * 0.5L) * PixelSize;
-          const Scalar q = (Ext(y) - Ext(H) * 0.5L) * PixelSize;
+          const Scalar p = PictureP(x, W);
+          const Scalar q = PictureQ(y, H);
           Scalar u, v;
           const TraceResult r = tracer.TracePoint(p, q, u, v, Ray);
           if (r == TraceResult::Hit || r == TraceResult::Straight) {
@@ -387,6 +395,7 @@ void tAnamorph::Draw()
   // move; the calculation reports it when asked for.
   try {
     FitPixelSize();
+    CheckMirrorTop();
     FitFailure.clear();
   } catch (const EUserError& e) {
     FitFailure = e.Message;
@@ -408,12 +417,12 @@ void tAnamorph::Draw()
 
   TCanvas& canvas = Canvas();
   auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };
-  const Scalar edge = Ext(H) * PixelSize / 2;
-  const Scalar qs[3] = {0.0L, edge, -Ext(edge)};
+  const Scalar qs[3] = {PictureQ(H * 0.5L, H), PictureQ(H, H), PictureQ(0, H)};
+  const Scalar p = PictureP(Picture->Width() * 0.5L, Picture->Width());
   tRay Ray{};
   for (const Scalar& q : qs) {
     // Down the picture's middle column: its centre, upper and lower edge.
-    Camera->PictureRay(0.0L, q, Ray);
+    Camera->PictureRay(p, q, Ray);
     canvas.MoveTo(ScreenX(*ViewOpt, Ray.Origin.y), ScreenY(*ViewOpt, Ray.Origin.z));
     // Unlike the calculation, a display ray that misses the mirror ends here; one
     // that meets the paper first goes on to it.

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class tcamera;
@@ -42,6 +43,21 @@ constexpr Ext InvAirIndex = 0.99970808523911L;
 constexpr Ext ExitStep = 1e-6L;
 // Total internal reflections one crossing may take before the ray counts as trapped.
 constexpr int MaxTotalReflections = 64;
+
+// The picture's size in percent of the fitted size (the largest whose corners the
+// mirror still shows), and the range a user may set; 100 keeps the fit as it is.
+constexpr Ext DefaultPictureScale = 100;
+constexpr Ext MinPictureScale = 0.1L;
+constexpr Ext MaxPictureScale = 1000;
+// How far the picture's centre may move from the camera's view direction, in picture sizes.
+constexpr Ext MaxPictureShift = 10;
+// The tallest real mirror the anamorphosis takes, in cm; 0 means none is known.
+constexpr Ext MaxMirrorHeight = 10000;
+
+// Each raises EUserError naming the value when it lies outside its range.
+void CheckPictureScale(Ext percent);
+void CheckPictureShift(Ext dx, Ext dy);
+void CheckMirrorHeight(Ext cm);
 
 // What tracing a ray from the camera to the paper needs. The anamorphosis is one;
 // a parallel calculation gives every worker a copy with its own bodies (tracing
@@ -86,12 +102,20 @@ public:
   // paper or an open base ends it first. Without a mirror the ray is Missed.
   MirrorPass PassMirror(tRay& Ray);
 
+  // The picture-plane point of corner point x of W (or y of H): centred on the view
+  // direction, moved by the shift. Every traced picture point is placed by these.
+  Scalar PictureP(Ext x, int W) const;
+  Scalar PictureQ(Ext y, int H) const;
+
   int AnaType = atReflection;
   tcamera* Camera = nullptr;     // not owned
   tRayObject* Mirror = nullptr;  // not owned, may be null
   tRayObject* Paper = nullptr;   // not owned
   Scalar PixelSize;
   Scalar RefractIndex;
+  // The picture's centre on the picture plane, in picture widths along Right and
+  // heights along Up; 0, 0 centres it on the view direction.
+  Scalar ShiftX, ShiftY;
 
 protected:
   // Takes Ray off or through the mirror as AnaType says; Mark sees each surface point.
@@ -118,7 +142,21 @@ public:
   bool HitTest(int, int) override { return false; }
   bool Uses(const tRayObject* other) const override;
 
+  // The described fit, then the picture scale; refuses a picture reflected from
+  // above the mirror's top when its height is known.
   void FitPixelSize();
+  // The fitted size and the camera's HalfHeight after a change of scale, shift or height.
+  void Refit();
+  // Up to where the mirror shows the picture at the present PixelSize, in cm above the
+  // paper: the highest point where a corner point on the picture's edge meets it;
+  // nothing when none meets it.
+  std::optional<Ext> HighestMirrorPoint();
+  // The largest picture scale (percent) whose picture stays below the mirror's top, at
+  // most limit; raises EUserError when even the picture's centre lies above it.
+  Ext HeightScaleLimit(Ext limit);
+  // Raises EUserError when the mirror shows the picture above its known top, naming
+  // the scale and the largest one that stays below.
+  void CheckMirrorTop();
   // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
   void Calculate();
 
@@ -135,6 +173,13 @@ public:
   static void CheckPictureSize(const TBitmap& picture);
 
   bool Calculated = false;
+  // Percent of the fitted size; see DefaultPictureScale.
+  Scalar PictureScale = DefaultPictureScale;
+  // The size FitPixelSize found before the picture scale: PixelSize at 100 %.
+  Scalar FittedPixelSize;
+  // The real mirror's height above the paper in cm, where the model's body has none
+  // (a cylinder runs without end); 0 when not known.
+  Scalar MirrorHeight;
   std::unique_ptr<TBitmap> Picture;  // the picture on the mapping's grid, never null
   // The picture as loaded, when it is larger than the grid; null otherwise.
   std::unique_ptr<TBitmap> FullPicture;
@@ -148,6 +193,12 @@ public:
   PackedScalar MapU[MapPoints][MapPoints];
   PackedScalar MapV[MapPoints][MapPoints];
   bool MapHit[MapPoints][MapPoints]{};
+
+private:
+  // The size of the described fit: the picture centred and as large as the mirror shows it.
+  Scalar DescribedPixelSize();
+  // A point's height above the paper, towards the eye.
+  Ext HeightAbovePaper(const tVector& P) const;
 };
 
 // One tracer per worker of a parallel loop, each with its own copies of camera,

@@ -13,56 +13,18 @@ namespace {
 
 inline QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-// The print's pixels, read directly: the eye view samples it four times per ray.
-struct PrintPixels {
-  explicit PrintPixels(const QImage& image)
-    : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height())
-  {}
-  QRgb At(int x, int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride)[x]; }
-  const uchar* bits;
-  qsizetype stride;
-  int w, h;
-};
-
-// Bilinear sample of the print at continuous bitmap coordinates; pixel i covers [i, i + 1).
-// False when the point lies beside the print.
-bool SamplePrint(const PrintPixels& print, Ext X, Ext Y, double rgb[3])
-{
-  const int w = print.w, h = print.h;
-  if (!(X >= 0 && Y >= 0 && X < w && Y < h))
-    return false;
-  const double fx = double(X) - 0.5, fy = double(Y) - 0.5;
-  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-  const double ax = fx - x0, ay = fy - y0;
-  const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-  const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-  const QRgb c00 = print.At(xa, ya), c10 = print.At(xb, ya), c01 = print.At(xa, yb), c11 = print.At(xb, yb);
-  const auto mix = [&](int (*channel)(QRgb)) {
-    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) +
-           ay * ((1 - ax) * channel(c01) + ax * channel(c11));
-  };
-  rgb[0] = mix(qRed);
-  rgb[1] = mix(qGreen);
-  rgb[2] = mix(qBlue);
-  return true;
-}
-
 // Where the eye's samples of each picture pixel lie, and where the print lies on the paper.
 struct EyeSampling {
   EyeSampling(const tAnamorph& a, const TBitmap& reference, const PrintPlacement& placement, int samples,
               bool referenceGiven)
     : Samples(samples >= 2 ? 2 : 1), W(a.Picture->Width()), H(a.Picture->Height()), RW(reference.Width()),
-      RH(reference.Height()), ReferenceGiven(referenceGiven),
-      // The painters' placement: column 0 at u = MinU, row 0 at v = MaxV, each product rounded on its own.
-      OriginX(Ext(Round(Ext(placement.MinU) * placement.ResU))),
-      OriginY(Ext(Round(Ext(placement.MaxV) * placement.ResV))), ResU(placement.ResU), ResV(placement.ResV)
+      RH(reference.Height()), ReferenceGiven(referenceGiven), Grid(placement)
   {}
   int Samples;          // per direction: 1 or 2
   int W, H;             // the picture on the mapping's grid
   int RW, RH;           // the picture the view is compared with
   bool ReferenceGiven;  // RW x RH differs from the grid's W x H
-  Ext OriginX, OriginY;
-  Scalar ResU, ResV;
+  tPrintGrid Grid;
 };
 
 // What the eye sees of one picture pixel: the sum of its samples' print colours, or why it sees none.
@@ -73,7 +35,7 @@ struct PixelSeen {
 };
 
 // Traces the samples of picture pixel column i, row y (counted from the bottom) back to the print.
-PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, const PrintPixels& image, int i, int y)
+PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, const tPrintReader& image, int i, int y)
 {
   PixelSeen seen;
   for (int sx = 0; sx < s.Samples; ++sx)
@@ -84,8 +46,8 @@ PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, c
         cx = cx * s.W / s.RW;
         cy = cy * s.H / s.RH;
       }
-      const Scalar p = (cx - Ext(s.W) * 0.5L) * pixelSize;
-      const Scalar q = (cy - Ext(s.H) * 0.5L) * pixelSize;
+      const Scalar p = tracer.PictureP(cx, s.W);
+      const Scalar q = tracer.PictureQ(cy, s.H);
       Scalar u, v;
       switch (tracer.TracePoint(p, q, u, v)) {
       case tAnamorph::TraceResult::Straight:
@@ -95,7 +57,7 @@ PixelSeen SeePixel(tAnaTracer& tracer, const EyeSampling& s, Scalar pixelSize, c
       case tAnamorph::TraceResult::Hit: break;
       }
       double rgb[3];
-      if (!SamplePrint(image, Ext(u) * s.ResU - s.OriginX, s.OriginY - Ext(v) * s.ResV, rgb)) {
+      if (!image.Read(s.Grid.Pixels, double(s.Grid.PrintX(u)), double(s.Grid.PrintY(v)), rgb)) {
         seen.Outside = true;
         continue;
       }
@@ -173,7 +135,7 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
   r.View.SetSize(RW, RH);
   r.Difference.SetSize(RW, RH);
   r.Pixels = RW * RH;
-  const PrintPixels image(print.Image());
+  const tPrintReader image(print.Image());
 
   // Each column of the picture is traced by one worker with its own bodies; the
   // counts are kept per column.
@@ -200,7 +162,7 @@ EyeViewResult SimulateEyeView(tAnamorph& a, const TBitmap& print, const PrintPla
       tAnaTracer& tracer = tracers[worker];
       for (int j = 0; j < RH; ++j) {
         // Picture pixel (i, j) fills the cell between corner points (i, H-1-j) and (i+1, H-j).
-        const PixelSeen seen = SeePixel(tracer, sampling, a.PixelSize, image, i, RH - 1 - j);
+        const PixelSeen seen = SeePixel(tracer, sampling, image, i, RH - 1 - j);
         JudgePixel(seen, sampling.Samples, reinterpret_cast<const QRgb*>(pictureBits + j * pictureStride)[i],
                    columns[std::size_t(i)], viewBits[j * viewStride + i], differenceBits[j * differenceStride + i]);
       }

@@ -4,21 +4,13 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "painters/Painter.h"
+#include "painters/PrintGrid.h"
 #include "platform/Bitmap.h"
 
 #include <limits>
 
-// Where the print lies on the paper: the painter's extent and resolution.
-struct PrintPlacement {
-  Scalar MinU;
-  Scalar MaxV;
-  Scalar ResU;
-  Scalar ResV;
-  static PrintPlacement Of(const tPainter& painter)
-  {
-    return PrintPlacement{painter.MinU, painter.MaxV, painter.ResU, painter.ResV};
-  }
-};
+// Where the print lies on the paper, and how its pixels are read back.
+using PrintPlacement = tPrintGrid;
 
 // The colour of picture pixels that show no print: missed mirror or paper, or off the print.
 constexpr TColor EyeViewNoPrint = RGBColor(255, 0, 255);
@@ -40,7 +32,8 @@ struct EyeViewResult {
 
 // Traces every picture pixel at its centre (samples = 1) or at a 2 x 2 grid in it
 // (samples = 2) from the camera through mirror and paper exactly as the
-// calculation does, and samples the print there (bilinear between its pixels).
+// calculation does, and samples the print there as placement says: its pixels flat, or
+// bilinear between them for a print of smooth picture pixels.
 // With a Reference picture (the full-resolution one, say) the view has its size and
 // is compared with it, each of its pixels traced where it lies on the picture.
 EyeViewResult SimulateEyeView(tAnamorph& anamorph, const TBitmap& print, const PrintPlacement& placement,

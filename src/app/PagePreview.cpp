@@ -69,6 +69,9 @@ void TakeSetUp(const tAnamorph& from, tAnamorph& to)
 {
   static_cast<tAnaTracer&>(to) = static_cast<const tAnaTracer&>(from);
   to.PictureFile = from.PictureFile;
+  // The picture's design lives on the anamorphosis, not its tracer.
+  to.PictureScale = from.PictureScale;
+  to.MirrorHeight = from.MirrorHeight;
 }
 
 QString Cm(double v) { return QString::number(v, 'f', 1); }

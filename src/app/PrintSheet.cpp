@@ -36,17 +36,12 @@ constexpr int kCurvePoints = 720;
 // A paper whose normal leans less than this from vertical counts as lying flat.
 constexpr double kFlatNormalZ = 0.999999;
 
-// The mapping's paper frame, turned into content millimetres exactly as the
-// painters place corner points (a corner lands in the centre of its pixel).
+// The mapping's paper frame, turned into content millimetres by the print's grid.
 class PaperFrame {
 public:
-  PaperFrame(tPlane& plane, const PrintPlacement& at) : plane_(plane)
+  PaperFrame(tPlane& plane, const PrintPlacement& at) : plane_(plane), grid_(at)
   {
-    resU_ = double(Ext(at.ResU));
-    resV_ = double(Ext(at.ResV));
-    originX_ = double(Round(Ext(at.MinU) * at.ResU));
-    originY_ = double(Round(Ext(at.MaxV) * at.ResV));
-    pxPerMm_ = resU_ / 10;
+    pxPerMm_ = double(Ext(at.ResU)) / 10;
     const V3 n = Of(plane.Normal);
     normal_ = n * (1 / n.Length());
     ref_ = Of(plane.RefPoint);
@@ -63,7 +58,7 @@ public:
   }
   QPointF FromUV(double u, double v) const
   {
-    return {(u * resU_ - originX_ + 0.5) / pxPerMm_, (originY_ - v * resV_ + 0.5) / pxPerMm_};
+    return {double(grid_.PrintX(u)) / pxPerMm_, double(grid_.PrintY(v)) / pxPerMm_};
   }
   double Height(V3 p) const { return (p - ref_).Dot(normal_); }
   V3 Normal() const { return normal_; }
@@ -71,7 +66,8 @@ public:
 
 private:
   tPlane& plane_;
-  double resU_, resV_, originX_, originY_, pxPerMm_;
+  tPrintGrid grid_;
+  double pxPerMm_;
   V3 normal_{0, 0, 1}, ref_{0, 0, 0};
 };
 

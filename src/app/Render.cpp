@@ -1,18 +1,23 @@
 #include "app/Render.h"
 
+#include "painters/FinePainter.h"
+
 #include "painters/PrintSize.h"
 
 #include <cstdio>
 
-std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi)
+std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi, PicturePixels pixels)
 {
-  return PaintPrintAtResolution(anamorph, painterIndex, ResolutionFromDpi(dpi));
+  return PaintPrintAtResolution(anamorph, painterIndex, ResolutionFromDpi(dpi), pixels);
 }
 
-std::unique_ptr<tPainter> PaintPrintAtResolution(tAnamorph& anamorph, int painterIndex, Scalar resolution)
+std::unique_ptr<tPainter> PaintPrintAtResolution(tAnamorph& anamorph, int painterIndex, Scalar resolution,
+                                                 PicturePixels pixels)
 {
   RefuseTooLargePrint(EstimatePrint(anamorph, resolution));
   std::unique_ptr<tPainter> painter = MakePainter(painterIndex, &anamorph, resolution);
+  if (auto* fine = dynamic_cast<tFinePainter*>(painter.get()))
+    fine->Pixels = pixels;
   painter->Paint();
   return painter;
 }

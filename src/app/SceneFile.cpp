@@ -199,6 +199,40 @@ void ReadObjects(const json& doc, const Reader& r, Built& b, std::map<int, tRayO
   }
 }
 
+// The picture's scale and shift and the mirror's height: each left out when it is the default.
+void ReadDesign(const Reader& r, const json& ana, const QString& path, tAnamorph& a)
+{
+  const auto check = [&](const char* name, auto&& test) {
+    try {
+      test();
+    } catch (const EUserError& e) {
+      r.Fail(Reader::Sub(path, name), e.Message);
+    }
+  };
+  if (ana.contains("pictureScale")) {
+    a.PictureScale = r.Number(ana, path, "pictureScale");
+    check("pictureScale", [&] { CheckPictureScale(a.PictureScale); });
+  }
+  if (ana.contains("pictureShift")) {
+    const json& v = ana["pictureShift"];
+    const QString p = Reader::Sub(path, "pictureShift");
+    if (!v.is_array() || v.size() != 2)
+      r.Fail(p, QStringLiteral("must be an array of two numbers"));
+    a.ShiftX = r.NumberValue(v[0], p + QStringLiteral("[0]"));
+    a.ShiftY = r.NumberValue(v[1], p + QStringLiteral("[1]"));
+    check("pictureShift", [&] { CheckPictureShift(a.ShiftX, a.ShiftY); });
+  }
+  if (ana.contains("mirrorHeight")) {
+    a.MirrorHeight = r.Number(ana, path, "mirrorHeight");
+    check("mirrorHeight", [&] { CheckMirrorHeight(a.MirrorHeight); });
+  }
+  try {
+    a.Refit();
+  } catch (const ECatoptric& e) {
+    r.Fail(path, e.Message);
+  }
+}
+
 // The anamorphosis, when the file has one: its objects by id, its type and index, its picture.
 void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, Built& b,
                       const std::map<int, tRayObject*>& byId)
@@ -253,6 +287,7 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
   if (!b.anamorph)
     r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to no camera"));
   b.anamorph->PictureFile = file;
+  ReadDesign(r, *ana, path, *b.anamorph);
 }
 
 Built Build(const json& doc, const QString& baseDir, const Reader& r)
@@ -352,6 +387,13 @@ json AnamorphosisJson(const tView& view, const QString& baseDir, const QString& 
   j["picture"] = QDir(baseDir).relativeFilePath(file).toStdString();
   j["type"] = kTypeNames[a->AnaType >= 0 && a->AnaType <= 2 ? a->AnaType : 1];
   j["refractiveIndex"] = Num(a->RefractIndex);
+  // Only where the user set them, so files that never did read as before.
+  if (Ext(a->PictureScale) != DefaultPictureScale)
+    j["pictureScale"] = Num(a->PictureScale);
+  if (Ext(a->ShiftX) != 0 || Ext(a->ShiftY) != 0)
+    j["pictureShift"] = json::array({Num(a->ShiftX), Num(a->ShiftY)});
+  if (Ext(a->MirrorHeight) > 0)
+    j["mirrorHeight"] = Num(a->MirrorHeight);
   return j;
 }
 

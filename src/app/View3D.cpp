@@ -58,29 +58,6 @@ constexpr double LightX = -0.35, LightY = -0.55, LightZ = 0.76;
 
 double Len3(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
 
-// The print's pixels, read directly, sampled as the eye view samples them.
-bool SamplePrint(const QImage& image, Ext X, Ext Y, Rgb& out)
-{
-  const int w = image.width(), h = image.height();
-  if (!(X >= 0 && Y >= 0 && X < w && Y < h))
-    return false;
-  const uchar* bits = image.constBits();
-  const qsizetype stride = image.bytesPerLine();
-  const auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(bits + y * stride)[x]; };
-  const double fx = double(X) - 0.5, fy = double(Y) - 0.5;
-  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-  const double ax = fx - x0, ay = fy - y0;
-  const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-  const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-  const QRgb c00 = at(xa, ya), c10 = at(xb, ya), c01 = at(xa, yb), c11 = at(xb, yb);
-  const auto mix = [&](int (*channel)(QRgb)) {
-    return (1 - ay) * ((1 - ax) * channel(c00) + ax * channel(c10)) +
-           ay * ((1 - ax) * channel(c01) + ax * channel(c11));
-  };
-  out = {mix(qRed), mix(qGreen), mix(qBlue)};
-  return true;
-}
-
 // Each tracing thread's own copy of the camera (tracing writes HitPoint).
 std::unique_ptr<tcamera> CloneCamera(const tcamera& c)
 {
@@ -250,6 +227,8 @@ void View3DScene::Capture(tView& view)
       w->ana = std::make_unique<tAnamorph>(w->camera.get(), mirror, w->objects[w->paper].get(), *ana->Picture,
                                            ana->AnaType, ana->RefractIndex);
       w->ana->PixelSize = ana->PixelSize;
+      w->ana->ShiftX = ana->ShiftX;
+      w->ana->ShiftY = ana->ShiftY;
     }
   }
 }
@@ -293,8 +272,8 @@ void View3DScene::MakeGrid()
   const auto trace = [&](Ext x, Ext y) {
     Point p{0, 0, false};
     try {
-      const Scalar pp = (x - Ext(W) * 0.5L) * a.PixelSize;
-      const Scalar qq = (y - Ext(H) * 0.5L) * a.PixelSize;
+      const Scalar pp = a.PictureP(x, W);
+      const Scalar qq = a.PictureQ(y, H);
       Scalar u, v;
       const auto r = a.TracePoint(pp, qq, u, v);
       if (r == tAnamorph::TraceResult::Hit) {
@@ -327,8 +306,8 @@ void View3DScene::MakeGrid()
   placement_.ResV = res;
   if (!(Ext(placement_.ResU) > 0))
     return;
-  const Ext originX = Ext(Round(Ext(placement_.MinU) * placement_.ResU));
-  const Ext originY = Ext(Round(Ext(placement_.MaxV) * placement_.ResV));
+  // Antialiased lines: read back between the pixels' centres.
+  placement_.Pixels = PicturePixels::Smooth;
   const int iw = int(std::ceil((maxU - minU) * res)) + 3, ih = int(std::ceil((maxV - minV) * res)) + 3;
   print_ = QImage(iw, ih, QImage::Format_RGB32);
   print_.fill(qRgb(250, 250, 247));
@@ -341,8 +320,8 @@ void View3DScene::MakeGrid()
     const std::vector<Point>& line = lines[i];
     for (std::size_t s = 1; s < line.size(); ++s)
       if (line[s - 1].hit && line[s].hit)
-        painter.drawLine(QPointF(double(line[s - 1].u * res - originX), double(originY - line[s - 1].v * res)),
-                         QPointF(double(line[s].u * res - originX), double(originY - line[s].v * res)));
+        painter.drawLine(QPointF(double(placement_.PrintX(line[s - 1].u)), double(placement_.PrintY(line[s - 1].v))),
+                         QPointF(double(placement_.PrintX(line[s].u)), double(placement_.PrintY(line[s].v))));
   }
 }
 
@@ -381,7 +360,7 @@ void View3DScene::Measure()
         const Ext x = side < 2 ? f * W : (side == 2 ? 0 : W), y = side < 2 ? (side == 0 ? 0 : H) : f * H;
         try {
           tRay ray{};
-          w.camera->PictureRay((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, ray);
+          w.camera->PictureRay(w.ana->PictureP(x, W), w.ana->PictureQ(y, H), ray);
           if (mirror.Intersect(ray) > 0)
             seenTop = std::max(seenTop, Ext(mirror.HitPoint.z));
         } catch (const ECatoptric&) {
@@ -475,8 +454,7 @@ void View3DScene::Measure()
         const Ext x = Ext(W) * i / 16, y = Ext(H) * j / 16;
         try {
           Scalar u, v;
-          if (w.ana->TracePoint((x - Ext(W) * 0.5L) * w.ana->PixelSize, (y - Ext(H) * 0.5L) * w.ana->PixelSize, u, v) ==
-              tAnamorph::TraceResult::Hit)
+          if (w.ana->TracePoint(w.ana->PictureP(x, W), w.ana->PictureQ(y, H), u, v) == tAnamorph::TraceResult::Hit)
             sheetPoints.push_back(w.objects[w.paper]->HitPoint);
         } catch (const ECatoptric&) {
         }
@@ -597,8 +575,6 @@ public:
         marker_ = viewer.ShowMarker && far > eyeR_ * 4 + rodL_;
       }
     }
-    originX_ = s_.print_.isNull() ? 0 : Ext(Round(Ext(s_.placement_.MinU) * s_.placement_.ResU));
-    originY_ = s_.print_.isNull() ? 0 : Ext(Round(Ext(s_.placement_.MaxV) * s_.placement_.ResV));
   }
 
   // The colour a ray sees; failures of the arithmetic give the neutral colour.
@@ -750,10 +726,11 @@ private:
     const bool onSheet = s_.hasSheet_ && s_.sheetMinU_ <= Ext(u) && Ext(u) <= s_.sheetMaxU_ &&
                          s_.sheetMinV_ <= Ext(v) && Ext(v) <= s_.sheetMaxV_;
     if (onSheet) {
-      Rgb c;
-      if (SamplePrint(s_.print_, Ext(u) * s_.placement_.ResU - originX_, originY_ - Ext(v) * s_.placement_.ResV, c)) {
+      double c[3];
+      const tPrintGrid& grid = s_.placement_;
+      if (reader_.Read(grid.Pixels, double(grid.PrintX(u)), double(grid.PrintY(v)), c)) {
         h.kind = s_.hasPrint_ ? View3DHit::Print : View3DHit::Paper;
-        h.colour = c;
+        h.colour = {c[0], c[1], c[2]};
       } else {
         h.kind = View3DHit::Paper;
         h.colour = FromColour(View3DPaperColour);
@@ -826,7 +803,7 @@ private:
   const std::vector<View3DScene::Body>& bodies_;
   bool marker_ = false;
   double ex_ = 0, ey_ = 0, ez_ = 0, dx_ = 0, dy_ = 0, dz_ = 1, eyeR_ = 0, rodR_ = 0, rodL_ = 0;
-  Ext originX_ = 0, originY_ = 0;
+  tPrintReader reader_{s_.print_};  // the print as the eye view reads it
 };
 
 bool View3DScene::Render(const View3DViewer& viewer, int width, int height, const View3DQuality& quality, QImage& image,

@@ -2,16 +2,20 @@
 // the print, without a screen.
 
 #include "app/EyeView.h"
+#include "app/FitToPage.h"
 #include "app/PageLayout.h"
+#include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "app/View3D.h"
 #include "cli/RenderOptions.h"
+#include "painters/PainterTable.h"
 #include "painters/PrintSize.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Services.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -120,7 +124,8 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   }
   if (JudgePrint(estimate) == PrintVerdict::Large)
     std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
-  const std::unique_ptr<tPainter> painter = PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution);
+  const std::unique_ptr<tPainter> painter =
+    PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution, options.Pixels);
   if (painter->Bitmap->Empty() && (options.Output || options.Pdf))
     return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
   if (options.Pdf || options.Marks)
@@ -141,6 +146,51 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   return 0;
 }
 
+SheetInfo InfoFor(const RenderOptions& options, const QString& picture)
+{
+  return SheetInfo{options.Scene, picture, QLatin1String(Painters()[std::size_t(options.PainterIndex)].Name)};
+}
+
+// The quick set-up's scene, fitted to the page; then, saved or not, read back as a
+// scene file is, so the print is the one its saved scene gives.
+void SetUpQuickly(const RenderOptions& options, tView& view)
+{
+  const PageFitResult fit =
+    BuildQuickScene(view, *options.Quick, options.Pages, options.Resolution, InfoFor(options, options.Quick->Picture));
+  std::printf("%s\n", qPrintable(fit.Message));
+  if (options.SaveScene) {
+    SaveScene(view, *options.SaveScene);
+    OpenScene(view, *options.SaveScene);
+  } else {
+    const QString here = QDir::currentPath();
+    LoadSceneJson(view, SceneToJson(view, here).toUtf8(), here, QStringLiteral("the quick set-up"));
+  }
+}
+
+// The picture's scale and shift as the command line gives them, or fitted to the page.
+std::optional<int> DesignPicture(const RenderOptions& options, tAnamorph& anamorph)
+{
+  try {
+    if (options.PictureScale)
+      anamorph.PictureScale = *options.PictureScale;
+    if (options.PictureShift && !options.Quick) {
+      anamorph.ShiftX = options.PictureShift->x();
+      anamorph.ShiftY = options.PictureShift->y();
+    }
+    anamorph.Refit();
+    if (options.FitPage && !options.Quick) {
+      const PageFitResult fit =
+        FitToPage(anamorph, options.Pages, options.Resolution, InfoFor(options, anamorph.PictureFile));
+      if (!fit.Fits)
+        return Fail(kExitBadInput, QStringLiteral("--fit-page: ") + fit.Message);
+      std::printf("%s\n", qPrintable(fit.Message));
+    }
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, e.Message);
+  }
+  return std::nullopt;
+}
+
 // Opens the scene on an off-screen side view and renders it.
 int Render(const RenderOptions& options)
 {
@@ -152,13 +202,20 @@ int Render(const RenderOptions& options)
   sideView.SetSize(SideViewWidth, SideViewHeight);
   tView view(&sideView.Canvas(), 0.0L, 0.0L, StartZoom, SideViewWidth, SideViewHeight);
   try {
-    OpenScene(view, options.Scene);
+    if (options.Quick)
+      SetUpQuickly(options, view);
+    else
+      OpenScene(view, options.Scene);
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, e.Message);
   }
   const tAnamorph* anamorph = AnamorphOf(view);
   if (!anamorph)
     return Fail(kExitBadInput, QStringLiteral("%1: the scene has no anamorphosis to render").arg(options.Scene));
+  if (options.Quick && !options.Output && !options.Pdf && !options.View3D)
+    return 0;
+  if (auto stop = DesignPicture(options, *AnamorphOf(view)))
+    return *stop;
   const QString picture = anamorph->PictureFile;
   for (const auto& [option, name] : options.Outputs)
     if (SameFile(name, picture))

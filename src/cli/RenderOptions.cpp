@@ -52,6 +52,11 @@ struct Options {
                                QString::fromLatin1(Painters()[0].Name) +
                                QStringLiteral("; fine makes the best print)."),
                              QStringLiteral("NAME"), QString::fromLatin1(Painters()[0].Name)};
+  QCommandLineOption pixels{QStringLiteral("picture-pixels"),
+                            QStringLiteral("How the fine painter reads the picture: sharp (each picture pixel a flat "
+                                           "square, the default) or smooth (bilinear where the print magnifies it, "
+                                           "for photos)."),
+                            QStringLiteral("sharp|smooth"), QStringLiteral("sharp")};
   QCommandLineOption dpi{QStringLiteral("dpi"), QStringLiteral("Print resolution in dots per inch (default 300)."),
                          QStringLiteral("N"), QStringLiteral("300")};
   QCommandLineOption mapping{QStringLiteral("mapping"),
@@ -98,12 +103,59 @@ struct Options {
                             QStringLiteral("x,y,z")};
   QCommandLineOption size{QStringLiteral("size"), QStringLiteral("The 3-D view's size (default 640x480)."),
                           QStringLiteral("WxH"), QStringLiteral("640x480")};
+  QCommandLineOption pictureScale{
+    QStringLiteral("picture-scale"),
+    QStringLiteral("The picture's size in percent of the size fitted to the mirror (default: the scene's, 100)."),
+    QStringLiteral("PCT")};
+  QCommandLineOption pictureShift{QStringLiteral("picture-shift"),
+                                  QStringLiteral("Moves the picture's centre on the camera's picture plane by DX "
+                                                 "picture widths to the right and DY heights up."),
+                                  QStringLiteral("DX,DY")};
+  QCommandLineOption fitPage{QStringLiteral("fit-page"),
+                             QStringLiteral("Choose the largest picture scale at which the print, the mirror's "
+                                            "footprint and the marks fit on one page (--page, --orientation, "
+                                            "--margin) at true size.")};
+  QCommandLineOption quick{QStringLiteral("quick"),
+                           QStringLiteral("Instead of a scene file, set up the mirror you own: cylinder, cone, "
+                                          "sphere or ellipsoid, standing on the paper; the picture is fitted to "
+                                          "the page."),
+                           QStringLiteral("KIND")};
+  QCommandLineOption radius{QStringLiteral("radius"),
+                            QStringLiteral("--quick: the cylinder's, cone's or sphere's radius in cm."),
+                            QStringLiteral("CM")};
+  QCommandLineOption height{QStringLiteral("height"),
+                            QStringLiteral("--quick: the cylinder's real height (the picture stays below its top) "
+                                           "or the cone's height, in cm."),
+                            QStringLiteral("CM")};
+  QCommandLineOption radii{QStringLiteral("radii"),
+                           QStringLiteral("--quick: the ellipsoid's semi-axes across, along the view and up, in cm."),
+                           QStringLiteral("X,Y,Z")};
+  QCommandLineOption refraction{QStringLiteral("refraction"),
+                                QStringLiteral("--quick: the body is glass, seen through, not a mirror.")};
+  QCommandLineOption index{QStringLiteral("index"),
+                           QStringLiteral("--quick --refraction: the glass's index of refraction (default 1.5)."),
+                           QStringLiteral("N")};
+  QCommandLineOption eyeDistance{QStringLiteral("eye-distance"),
+                                 QStringLiteral("--quick: the eye's distance from the mirror's centre, along the "
+                                                "paper, in cm (default 40)."),
+                                 QStringLiteral("CM")};
+  QCommandLineOption eyeHeight{QStringLiteral("eye-height"),
+                               QStringLiteral("--quick: the eye's height above the paper in cm (default 40)."),
+                               QStringLiteral("CM")};
+  QCommandLineOption picture{QStringLiteral("picture"), QStringLiteral("--quick: the picture to distort."),
+                             QStringLiteral("FILE")};
+  QCommandLineOption saveScene{QStringLiteral("save-scene"),
+                               QStringLiteral("--quick: also save the scene it sets up, to open and edit later."),
+                               QStringLiteral("SCENE.json")};
 
   // In the order --help lists them.
   void AddTo(QCommandLineParser& parser) const
   {
-    for (const QCommandLineOption* o : {&output, &pdf, &page, &orientation, &margin, &fit, &noMarks, &marks, &eye,
-                                        &threads, &view3d, &from, &lookAt, &size, &painter, &dpi, &mapping})
+    for (const QCommandLineOption* o :
+         {&output, &pdf,        &page,         &orientation,  &margin,    &fit,     &noMarks,  &marks,
+          &eye,    &threads,    &view3d,       &from,         &lookAt,    &size,    &painter,  &pixels,
+          &dpi,    &mapping,    &pictureScale, &pictureShift, &fitPage,   &quick,   &radius,   &height,
+          &radii,  &refraction, &index,        &eyeDistance,  &eyeHeight, &picture, &saveScene})
       parser.addOption(*o);
   }
 };
@@ -163,6 +215,13 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
   if (!painter)
     return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
   options.PainterIndex = painter->Index;
+  const QString pixels = parser.value(o.pixels);
+  if (pixels == QLatin1String("sharp"))
+    options.Pixels = PicturePixels::Sharp;
+  else if (pixels == QLatin1String("smooth"))
+    options.Pixels = PicturePixels::Smooth;
+  else
+    return Fail(kExitBadInput, QStringLiteral("--picture-pixels \"%1\" is neither sharp nor smooth").arg(pixels));
   options.DpiText = parser.value(o.dpi);
   bool dpiOk = false;
   const double dpi = options.DpiText.toDouble(&dpiOk);
@@ -195,6 +254,135 @@ std::optional<int> ReadOutputs(RenderOptions& options)
     if (SameFile(name, options.Scene))
       return Fail(kExitBadInput,
                   QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
+  }
+  return std::nullopt;
+}
+
+// A number option's value; false (after the message) when it is not a finite number.
+bool ReadNumber(const QCommandLineParser& parser, const QCommandLineOption& option, double& out)
+{
+  bool ok = false;
+  const QString text = parser.value(option);
+  out = text.trimmed().toDouble(&ok);
+  if (ok && std::isfinite(out))
+    return true;
+  Fail(kExitBadInput, QStringLiteral("--%1 \"%2\" is not a number").arg(option.names().constLast(), text));
+  return false;
+}
+
+// "a,b" or "a,b,c": count finite numbers.
+bool ParseNumbers(const QString& text, int count, double* out)
+{
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != count)
+    return false;
+  for (int i = 0; i < count; ++i) {
+    bool ok = false;
+    out[i] = parts[i].trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(out[i]))
+      return false;
+  }
+  return true;
+}
+
+// The picture's scale and shift, and whether the scale is fitted to the page.
+std::optional<int> ReadPictureDesign(const QCommandLineParser& parser, const Options& o, RenderOptions& options)
+{
+  options.FitPage = parser.isSet(o.fitPage);
+  if (parser.isSet(o.pictureScale)) {
+    double percent = 0;
+    if (!ReadNumber(parser, o.pictureScale, percent))
+      return kExitBadInput;
+    if (options.FitPage || parser.isSet(o.quick))
+      return Fail(kExitBadInput, QStringLiteral("--picture-scale and fitting to the page (--fit-page, --quick) both "
+                                                "choose the scale: give one of them"));
+    try {
+      CheckPictureScale(percent);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, QStringLiteral("--picture-scale: ") + e.Message);
+    }
+    options.PictureScale = percent;
+  }
+  if (parser.isSet(o.pictureShift)) {
+    double d[2];
+    if (!ParseNumbers(parser.value(o.pictureShift), 2, d))
+      return Fail(kExitBadInput, QStringLiteral("--picture-shift \"%1\" is not a shift: give two numbers DX,DY")
+                                   .arg(parser.value(o.pictureShift)));
+    try {
+      CheckPictureShift(d[0], d[1]);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, QStringLiteral("--picture-shift: ") + e.Message);
+    }
+    options.PictureShift = QPointF(d[0], d[1]);
+  }
+  return std::nullopt;
+}
+
+// The mirror, eye and picture of --quick; each of their options refused without it.
+std::optional<int> ReadQuick(const QCommandLineParser& parser, const Options& o, RenderOptions& options)
+{
+  const QCommandLineOption* belong[] = {&o.radius,      &o.height,    &o.radii,   &o.refraction, &o.index,
+                                        &o.eyeDistance, &o.eyeHeight, &o.picture, &o.saveScene};
+  if (!parser.isSet(o.quick)) {
+    for (const QCommandLineOption* option : belong)
+      if (parser.isSet(*option))
+        return Fail(kExitBadInput,
+                    QStringLiteral("--%1 belongs to --quick KIND (see --help)").arg(option->names().constLast()));
+    return std::nullopt;
+  }
+  QuickMirror q;
+  try {
+    q.Kind = ParseQuickKind(parser.value(o.quick));
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, QStringLiteral("--quick: ") + e.Message);
+  }
+  const std::pair<const QCommandLineOption*, double*> numbers[] = {
+    {&o.radius, &q.Radius},           {&o.height, &q.Height},       {&o.index, &q.Index},
+    {&o.eyeDistance, &q.EyeDistance}, {&o.eyeHeight, &q.EyeHeight},
+  };
+  for (const auto& [option, value] : numbers)
+    if (parser.isSet(*option) && !ReadNumber(parser, *option, *value))
+      return kExitBadInput;
+  if (parser.isSet(o.radii) && !ParseNumbers(parser.value(o.radii), 3, q.Radii))
+    return Fail(kExitBadInput, QStringLiteral("--radii \"%1\" is not three numbers X,Y,Z").arg(parser.value(o.radii)));
+  const bool round = q.Kind != QuickKind::Ellipsoid;
+  if (round ? !parser.isSet(o.radius) : !parser.isSet(o.radii))
+    return Fail(kExitBadInput,
+                QStringLiteral("--quick %1 needs %2")
+                  .arg(parser.value(o.quick), round ? QStringLiteral("--radius CM") : QStringLiteral("--radii X,Y,Z")));
+  if (q.Kind == QuickKind::Cone && !parser.isSet(o.height))
+    return Fail(kExitBadInput, QStringLiteral("--quick cone needs --height CM"));
+  if ((round && parser.isSet(o.radii)) || (!round && parser.isSet(o.radius)))
+    return Fail(kExitBadInput,
+                QStringLiteral("--quick %1 takes %2, not %3")
+                  .arg(parser.value(o.quick), round ? QStringLiteral("--radius") : QStringLiteral("--radii"),
+                       round ? QStringLiteral("--radii") : QStringLiteral("--radius")));
+  if (parser.isSet(o.height) && q.Kind != QuickKind::Cylinder && q.Kind != QuickKind::Cone)
+    return Fail(kExitBadInput,
+                QStringLiteral("--height is a cylinder's or a cone's; a %1's is its own").arg(parser.value(o.quick)));
+  q.Refraction = parser.isSet(o.refraction);
+  if (parser.isSet(o.index) && !q.Refraction)
+    return Fail(kExitBadInput, QStringLiteral("--index belongs to --refraction"));
+  if (!parser.isSet(o.picture))
+    return Fail(kExitBadInput, QStringLiteral("--quick needs the picture: --picture FILE"));
+  q.Picture = parser.value(o.picture);
+  if (options.PictureShift) {
+    q.ShiftX = options.PictureShift->x();
+    q.ShiftY = options.PictureShift->y();
+  }
+  try {
+    q.Check();
+  } catch (const ECatoptric& e) {
+    return Fail(kExitBadInput, QStringLiteral("--quick: ") + e.Message);
+  }
+  options.Quick = q;
+  if (parser.isSet(o.saveScene)) {
+    options.SaveScene = parser.value(o.saveScene);
+    try {
+      CheckSaveTarget(*options.SaveScene);
+    } catch (const ECatoptric& e) {
+      return Fail(kExitBadInput, QStringLiteral("--save-scene: ") + e.Message);
+    }
   }
   return std::nullopt;
 }
@@ -244,16 +432,28 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
     return 0;
   }
   const QStringList args = parser.positionalArguments();
-  if (args.size() != 1)
-    return Fail(kExitBadInput, QStringLiteral("give exactly one scene file (see --help)"));
-  options.Scene = args[0];
+  if (parser.isSet(o.quick)) {
+    if (!args.isEmpty())
+      return Fail(kExitBadInput, QStringLiteral("--quick sets up its own scene: give no scene file (see --help)"));
+  } else if (args.size() != 1) {
+    return Fail(kExitBadInput, QStringLiteral("give exactly one scene file, or --quick KIND (see --help)"));
+  } else {
+    options.Scene = args[0];
+  }
+  if (auto stop = ReadPictureDesign(parser, o, options))
+    return stop;
+  if (auto stop = ReadQuick(parser, o, options))
+    return stop;
+  // The saved scene names itself in the sheet's caption, as when it is opened again.
+  if (options.SaveScene)
+    options.Scene = *options.SaveScene;
   options.Output = ValueIfSet(parser, o.output);
   options.Pdf = ValueIfSet(parser, o.pdf);
   options.Mapping = ValueIfSet(parser, o.mapping);
   options.EyeView = ValueIfSet(parser, o.eye);
   options.View3D = ValueIfSet(parser, o.view3d);
   options.Marks = parser.isSet(o.marks);
-  if (!options.Output && !options.Pdf && !options.View3D)
+  if (!options.Output && !options.Pdf && !options.View3D && !options.SaveScene)
     return Fail(kExitBadInput,
                 QStringLiteral(
                   "give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));

@@ -3,10 +3,13 @@
 // scene is opened.
 
 #include "app/PageLayout.h"
+#include "app/QuickSetup.h"
 #include "geometry/VecMath.h"
+#include "painters/PrintGrid.h"
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +25,18 @@ struct RenderOptions {
   bool Marks = false;  // into the bitmap print of Output
   PageSetup Pages;
   int PainterIndex = 0;
-  QString DpiText;    // as typed, for messages
-  Scalar Resolution;  // pixels per paper unit, from the checked DPI
+  PicturePixels Pixels = PicturePixels::Sharp;  // how the fine painter reads the picture
+  QString DpiText;                              // as typed, for messages
+  Scalar Resolution;                            // pixels per paper unit, from the checked DPI
   std::optional<tVector> From, LookAt;
   int ViewWidth = 0, ViewHeight = 0;
+  // The picture's scale (percent) and shift (picture sizes), when given.
+  std::optional<Ext> PictureScale;
+  std::optional<QPointF> PictureShift;
+  bool FitPage = false;  // the largest scale that fits one page
+  // The quick set-up instead of a scene file, and where its scene is saved.
+  std::optional<QuickMirror> Quick;
+  std::optional<QString> SaveScene;
   // The files to write, by the option that names them.
   QList<QPair<QString, QString>> Outputs;
 };

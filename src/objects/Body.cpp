@@ -15,6 +15,7 @@ bool tBody::MouseAction(int X, int Y, int Phase)
       if (InHandle(X, Y, h.X, h.Y))
         DragMode = h.Mode;
     Changed = true;
+    DragNote.clear();
     break;
   case mpRelease: {
     const int mode = DragMode;
@@ -52,7 +53,17 @@ void tBody::DrawHandles()
 void tBody::ShowProperties()
 {
   TPropertiesWindow& window = PropertiesWindow(Form());
-  window.BindOK(this, [this] { ApplyProperties(); });
+  window.BindOK(this, [this] {
+    // A value typed in makes the anamorphosis stale as a drag does, also when a later field stops OK.
+    const SavedFields before(Fields());
+    try {
+      ApplyProperties();
+    } catch (...) {
+      Changed = Changed || before.Differs();
+      throw;
+    }
+    Changed = Changed || before.Differs();
+  });
   ShowFields(window, Fields());
   window.Show();
 }
@@ -61,4 +72,16 @@ void tBody::ApplyProperties()
 {
   TPropertiesWindow& window = PropertiesWindow(Form());
   ApplyWithRedraw(*this, window, [&] { ReadFields(window, Fields()); });
+}
+
+void tBody::DragSize(Scalar& size, Ext value, const char* name)
+{
+  const Scalar stored = value;
+  if (Ext(stored) > 0) {
+    size = stored;
+    DragNote.clear();
+    return;
+  }
+  DragNote = QStringLiteral("The %1 cannot be dragged to 0 or past it: it stays %2 cm.")
+               .arg(QLatin1String(name), ScalarToStr(size));
 }

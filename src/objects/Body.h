@@ -22,6 +22,10 @@ public:
   virtual BodyFields Fields() = 0;
   const FormSpec& Form() const { return form_(); }
 
+  // Why the last drag kept a value it could not take, for the status line; empty when
+  // it took everything. Each press clears it.
+  QString DragNote;
+
 protected:
   explicit tBody(int kind, const FormSpec& (*form)());
 
@@ -30,6 +34,8 @@ protected:
   // Makes drag Mode's change for the pointer on (X, Y). An edit that cannot be made
   // changes nothing and returns why, in a sentence; an empty text when it is made.
   virtual QString DragTo(int Mode, int X, int Y) = 0;
+  // A drag that would make a size (named name) 0 or less keeps the size it had and says so in DragNote.
+  void DragSize(Scalar& size, Ext value, const char* name);
 
 private:
   const FormSpec& (*form_)();

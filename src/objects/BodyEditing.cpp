@@ -70,3 +70,19 @@ void SavedFields::Restore() const
       *f.Choice = *choice++;
   }
 }
+
+bool SavedFields::Differs() const
+{
+  auto number = numbers_.begin();
+  auto vector = vectors_.begin();
+  auto choice = choices_.begin();
+  for (const BodyField& f : fields_) {
+    if (f.Number && Ext(*f.Number) != Ext(*number++))
+      return true;
+    if (f.Vector && !(*f.Vector == *vector++))
+      return true;
+    if (f.Choice && *f.Choice != *choice++)
+      return true;
+  }
+  return false;
+}

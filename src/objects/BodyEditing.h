@@ -65,14 +65,6 @@ inline void CheckSize(const char* name, Scalar value, const QString& text)
     throw EUserError(QStringLiteral("The %1 must be greater than 0, not %2.").arg(QLatin1String(name), text.trimmed()));
 }
 
-// A drag that would make a size 0 or less keeps the size it had.
-inline void DragSize(Scalar& size, Ext value)
-{
-  const Scalar stored = value;
-  if (Ext(stored) > 0)
-    size = stored;
-}
-
 // Fills the edits with the values, each the shortest text that reads back to it,
 // so OK without edits gives every value back unchanged.
 void ShowFields(TPropertiesWindow& window, const BodyFields& fields);
@@ -87,6 +79,8 @@ class SavedFields {
 public:
   explicit SavedFields(const BodyFields& fields);
   void Restore() const;
+  // True when a field holds another value than when saved.
+  bool Differs() const;
 
 private:
   BodyFields fields_;

@@ -120,9 +120,9 @@ QString tCone::DragTo(int Mode, int X, int Y)
 {
   const tViewOpt& v = *ViewOpt;
   if (Mode == dmRadius) {
-    DragSize(Radius, SceneY(v, X) - Center.y);
+    DragSize(Radius, SceneY(v, X) - Center.y, "radius");
   } else if (Mode == dmApex) {
-    DragSize(Height, SceneZ(v, Y) - Center.z);
+    DragSize(Height, SceneZ(v, Y) - Center.z, "height");
   } else if (Mode == dmCenter) {
     MoveToPointer(Center, v, X, Y);
   }

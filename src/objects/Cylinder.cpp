@@ -94,9 +94,12 @@ void tCyl::Draw()
 
 bool tCyl::HitTest(int X, int)
 {
-  // The band between the two lines, over the whole height.
-  const Ext y = SceneY(*ViewOpt, X);
-  return Ext(Center.y) - Radius < y && y < Ext(Center.y) + Radius;
+  // The band strictly between the two lines as drawn, over the whole height: taken in pixels,
+  // so a click one pixel inside either outline picks, however the outlines round.
+  if (!(Ext(Radius) > 0))
+    return false;
+  const tViewOpt& v = *ViewOpt;
+  return ScreenX(v, Ext(Center.y) - Radius) < X && X < ScreenX(v, Ext(Center.y) + Radius);
 }
 
 std::vector<DragHandle> tCyl::Handles() const
@@ -111,7 +114,7 @@ QString tCyl::DragTo(int Mode, int X, int Y)
 {
   const tViewOpt& v = *ViewOpt;
   if (Mode == dmRadius) {
-    DragSize(Radius, SceneY(v, X) - Center.y);
+    DragSize(Radius, SceneY(v, X) - Center.y, "radius");
   } else if (Mode == dmCenter) {
     MoveToPointer(Center, v, X, Y);
   }

@@ -113,9 +113,9 @@ QString tEllips::DragTo(int Mode, int X, int Y)
   const tViewOpt& v = *ViewOpt;
   // RadiusX is never dragged.
   if (Mode == dmTop) {
-    DragSize(RadiusZ, SceneZ(v, Y) - Center.z);
+    DragSize(RadiusZ, SceneZ(v, Y) - Center.z, "z semi-axis");
   } else if (Mode == dmRight) {
-    DragSize(RadiusY, SceneY(v, X) - Center.y);
+    DragSize(RadiusY, SceneY(v, X) - Center.y, "y semi-axis");
   } else if (Mode == dmCenter) {
     MoveToPointer(Center, v, X, Y);
   }

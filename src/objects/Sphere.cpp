@@ -87,7 +87,7 @@ QString tSphere::DragTo(int Mode, int X, int Y)
   const tViewOpt& v = *ViewOpt;
   // Only the radius's vertical position counts.
   if (Mode == dmRadius) {
-    DragSize(Radius, SceneZ(v, Y) - Center.z);
+    DragSize(Radius, SceneZ(v, Y) - Center.z, "radius");
   } else if (Mode == dmCenter) {
     MoveToPointer(Center, v, X, Y);
   }

@@ -1,8 +1,8 @@
 #include "painters/FinePainter.h"
 
-#include "platform/Parallel.h"
-
 #include "anamorphosis/Anamorphosis.h"
+#include "painters/PrintGrid.h"
+#include "platform/Parallel.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
 
@@ -14,26 +14,19 @@
 #include <emmintrin.h>
 #endif
 
+// Here rather than beside the grid: only the fine painter reads its picture smoothly.
+tPrintGrid tPrintGrid::Of(const tPainter& painter)
+{
+  const auto* fine = dynamic_cast<const tFinePainter*>(&painter);
+  return tPrintGrid{painter.MinU, painter.MaxV, painter.ResU, painter.ResV, fine ? fine->Pixels : PicturePixels::Sharp};
+}
+
 namespace {
 
 // Corner points further away than this are held here: their cells are torn anyway.
 constexpr double FarAway = 1e9;
-constexpr int Fine = 4;    // samples per pixel and direction
-constexpr int Coarse = 2;  // ... where the picture is magnified
-// A seamless pixel (see PaintBand) needs one sample at its centre when it shows at most
-// this many picture pixels in either direction: the bilinear read is then linear over
-// most of the pixel, so its centre value is its mean, and a print read back bilinearly
-// (as the eye view does) is blurred once less.
-constexpr double CentreFootprint = 0.5;
-// ... and Coarse x Coarse samples up to this many: the picture is still magnified.
-constexpr double MagnifiedFootprint = 1.0;
-static_assert(CentreFootprint / Fine <= 1, "one-sample pixels read the full resolution, unblended");
-// Picture positions may stray this far outside their cell before the other root is tried.
+// Picture positions may stray this far outside their cell (in cell units), by rounding.
 constexpr double RootSlack = 1e-6;
-// A seamless pixel's few samples are taken in the cell of a 4 x 4 sample an eighth of a
-// pixel away, at least two pixels wide: they run on into the neighbour by this much of a
-// cell at most (in cell units), through the same bilinear map, without a clamp's step.
-constexpr double NeighbourReach = 0.25;
 
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -90,32 +83,6 @@ QImage AreaPreserving(const QImage& picture)
   return out;
 }
 
-// The bilinear blend of four pixels with weight 1 as an opaque colour, rounded. The
-// vector form adds in the same order as the plain one, so both give the same bits.
-inline QRgb Bilinear(QRgb c00, QRgb c10, QRgb c01, QRgb c11, float ax, float ay)
-{
-  const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const auto expand = [zero](QRgb c) {
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero));
-  };
-  __m128 v = _mm_mul_ps(_mm_set1_ps(w00), expand(c00));
-  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w10), expand(c10)));
-  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w01), expand(c01)));
-  v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w11), expand(c11)));
-  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i, zero), zero);  // held in 0..255
-  return QRgb(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
-#else
-  const auto channel = [&](int shift) {
-    const auto c = [shift](QRgb q) { return float((q >> shift) & 0xff); };
-    return std::clamp(int(w00 * c(c00) + w10 * c(c10) + w01 * c(c01) + w11 * c(c11) + 0.5f), 0, 255);
-  };
-  return qRgb(channel(16), channel(8), channel(0));
-#endif
-}
-
 }  // namespace
 
 tFinePainter::tFinePainter(tAnamorph* anamorph, Scalar Resolution) : tPainter(anamorph, Resolution) {}
@@ -148,20 +115,19 @@ void tFinePainter::Prepare()
   scaleX_ = gridW_ > 0 ? double(full.Width()) / gridW_ : 1;
   scaleY_ = gridH_ > 0 ? double(full.Height()) / gridH_ : 1;
 
-  // Corner points in bitmap coordinates, unrounded; pixel i covers [i, i + 1).
-  const Ext resU = ResU, resV = ResV;
-  const Ext originX = Ext(Round(Ext(MinU) * ResU));
-  const Ext originY = Ext(Round(Ext(MaxV) * ResV));
+  // Corner points as print positions, unrounded.
+  const tPrintGrid grid = tPrintGrid::Of(*this);
   corners_.assign(std::size_t(gridW_ + 1) * std::size_t(gridH_ + 1), Corner{0, 0});
   for (int x = 0; x <= gridW_; ++x)
     for (int y = 0; y <= gridH_; ++y)
       if (Anamorph->MapHit[x][y]) {
-        const double X = double(Ext(Anamorph->MapU[x][y]) * resU - originX);
-        const double Y = double(originY - Ext(Anamorph->MapV[x][y]) * resV);
+        const double X = double(grid.PrintX(Anamorph->MapU[x][y]));
+        const double Y = double(grid.PrintY(Anamorph->MapV[x][y]));
         corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)] = {float(std::clamp(X, -FarAway, FarAway)),
                                                                                float(std::clamp(Y, -FarAway, FarAway))};
       }
-  ClassifyCells();
+  TakeBits();  // the picture's pixels, for the cells' flat colours
+  TornCells();
   IndexCells();
   BuildLevels();
   QImage* image = Bitmap->Canvas().Image();
@@ -172,7 +138,9 @@ void tFinePainter::Prepare()
   prepared_ = true;
 }
 
-void tFinePainter::ClassifyCells()
+// The one rule for torn cells (see FinePainter.h): the cells a mapping tore apart are
+// left white instead of painting slivers across the print.
+void tFinePainter::TornCells()
 {
   const int W = gridW_, H = gridH_;
   const std::size_t n = std::size_t(W) * std::size_t(H);
@@ -219,6 +187,18 @@ void tFinePainter::ClassifyCells()
     return sums[x1 * H1 + y1] - sums[x0 * H1 + y1] - sums[x1 * H1 + y0] + sums[x0 * H1 + y0];
   };
 
+  // The median cell's extent, of the cells that reached the paper unfolded.
+  std::vector<float> sizes;
+  for (std::size_t i = 0; i < n; ++i)
+    if (orient[i] != 0)
+      sizes.push_back(extent[i]);
+  float median = 0;
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + std::ptrdiff_t(sizes.size() / 2), sizes.end());
+    median = sizes[sizes.size() / 2];
+  }
+  const double largest = TornMedianFactor * double(median) + 0.5;
+
   valid_.assign(n, 0);
   ParallelFor(W, [&](int x, int) {
     float around[8];
@@ -228,6 +208,9 @@ void tFinePainter::ClassifyCells()
         continue;
       // Reversed against most of the cells around it, itself left out.
       if ((windowSum(x, y) - orient[i]) * orient[i] < 0)
+        continue;
+      // Stretched across the print: around a cone's apex the neighbours are stretched too.
+      if (double(extent[i]) > largest)
         continue;
       int count = 0;
       for (int dx = -1; dx <= 1; ++dx)
@@ -349,7 +332,6 @@ void tFinePainter::MakeCell(int index, Cell& c) const
   c.kef = Cross(c.ex, c.ey, c.fx, c.fy);
   c.kgf = Cross(c.gx, c.gy, c.fx, c.fy);
   c.side = Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y) > 0 ? 1 : -1;
-  c.area = std::fabs(Cross(double(C.x) - A.x, double(C.y) - A.y, double(D.x) - B.x, double(D.y) - B.y)) / 2;
   c.minY = std::min({A.y, B.y, C.y, D.y});
   c.maxY = std::max({A.y, B.y, C.y, D.y});
   c.px0 = x * scaleX_;
@@ -362,8 +344,8 @@ void tFinePainter::MakeCell(int index, Cell& c) const
   c.footprint = float(footprint);
   c.gridX = x;
   c.gridY = y;
-  // Full-resolution pixels between neighbouring samples: beyond one, a smaller copy.
-  const double spacing = footprint / Fine;
+  // Picture pixels per print pixel: beyond one, a smaller copy.
+  const double spacing = footprint;
   c.level = 0;
   c.blend = 0;
   const int last = int(levels_.size()) - 1;
@@ -376,6 +358,14 @@ void tFinePainter::MakeCell(int index, Cell& c) const
     if (k < last)
       c.blend = float(std::log(spacing / scale(k)) / std::log(scale(k + 1) / scale(k)));
   }
+  const QRgb flat = Sample(x, y);
+  c.flat[0] = float(qRed(flat));
+  c.flat[1] = float(qGreen(flat));
+  c.flat[2] = float(qBlue(flat));
+  // Where the picture is not magnified, every part takes the cell's pixel (or, from a
+  // larger picture, its prefiltered copy); where it is, Sharp keeps the pixel flat.
+  const bool magnified = footprint < 1;
+  c.readFlat = !Anamorph->FullPicture && (!magnified || Pixels == PicturePixels::Sharp);
 }
 
 void tFinePainter::Read(const Level& l, double X, double Y, float weight, float rgb[3]) const
@@ -460,10 +450,19 @@ void tFinePainter::Positions(const Cell& c0, const Cell& c1, double X0, double Y
 }
 #endif
 
-void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], double reach) const
+void tFinePainter::ColourAt(const Cell& c, double px, double py, float rgb[3]) const
 {
-  double px = 0, py = 0;
-  Position(c, X, Y, reach, px, py);
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (Pixels == PicturePixels::Sharp && c.footprint < 1) {
+    const Level& l = levels_.front();
+    const int ix = std::clamp(int(std::clamp(px, 0.0, double(l.w))), 0, l.w - 1);
+    const int iy = std::clamp(int(std::clamp(py, 0.0, double(l.h))), 0, l.h - 1);
+    const QRgb q = l.bits[iy * l.stride + ix];
+    rgb[0] = float(qRed(q));
+    rgb[1] = float(qGreen(q));
+    rgb[2] = float(qBlue(q));
+    return;
+  }
   const Level& l = levels_[std::size_t(c.level)];
   if (c.blend == 0) {
     Read(l, px, py, 1.0f, rgb);
@@ -473,419 +472,13 @@ void tFinePainter::Colour(const Cell& c, double X, double Y, float rgb[3], doubl
   }
 }
 
-void tFinePainter::PaintRows(int first, int last)
+void tFinePainter::PartColour(const Cell& c, double X, double Y, float rgb[3]) const
 {
-  if (!prepared_)
-    Prepare();
-  first = std::max(first, 0);
-  last = std::min(last, BmpHeight);
-  if (first >= last || !out_ || levels_.empty())
+  if (c.readFlat) {
+    std::copy(c.flat, c.flat + 3, rgb);
     return;
-  BandScratch scratch;
-  for (int band = first / BandRows; band * BandRows < last; ++band)
-    PaintBand(band, std::max(first, band * BandRows), std::min(last, (band + 1) * BandRows), scratch);
-}
-
-namespace {
-
-// ceil(v) for v well within the range of int.
-inline int Ceil(double v)
-{
-  const int i = int(v);  // towards zero: the ceiling for negative v
-  return i + (double(i) < v);
-}
-
-// ceil(v), held in 0..limit. The x86-64 baseline has no rounding instruction: an integer
-// conversion of the value clamped first is much cheaper than std::ceil.
-inline int CeilClamped(double v, int limit)
-{
-  v = std::clamp(v, -1.0, double(limit) + 1);
-  const int i = int(v);  // towards zero: the ceiling for negative v
-  return std::clamp(i + (double(i) < v), 0, limit);
-}
-
-}  // namespace
-
-void tFinePainter::PaintBand(int band, int first, int last, BandScratch& b)
-{
-  std::vector<Cell>& cells = b.cells;
-  std::vector<double>& areas = b.areas;
-  const int W = BmpWidth;
-  const int rows = last - first;
-  const int sampleRows = rows * Fine;
-  const int sampleCols = W * Fine;
-  const std::size_t pixels = std::size_t(rows) * std::size_t(W);
-  b.touched.assign(pixels, 0);
-  b.notes.resize(pixels);  // each set where first touched
-  b.spans.clear();
-  b.rowSpans.clear();
-  static_assert(std::extent_v<decltype(BandScratch::RowSpans::from)> == Fine);
-
-  // The band's cells, those of the band before taken over (both lists go by index).
-  const std::uint32_t begin = bandStart_[std::size_t(band)], end = bandStart_[std::size_t(band) + 1];
-  std::swap(b.previous, cells);
-  cells.resize(end - begin);
-  areas.resize(cells.size());
-  std::size_t reuse = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::int32_t index = bandCells_[begin + i];
-    const auto indexOf = [this](const Cell& c) { return c.gridX * gridH_ + c.gridY; };
-    while (reuse < b.previous.size() && indexOf(b.previous[reuse]) < index)
-      ++reuse;
-    if (reuse < b.previous.size() && indexOf(b.previous[reuse]) == index)
-      cells[i] = b.previous[reuse];
-    else
-      MakeCell(index, cells[i]);
-    areas[i] = cells[i].area;
   }
-  // Cell i covers a sample before cell o: the smaller wins, of two equal ones the later.
-  const auto beats = [&areas](std::int32_t i, std::int32_t o) {
-    return o < 0 || areas[std::size_t(i)] < areas[std::size_t(o)] ||
-           (areas[std::size_t(i)] == areas[std::size_t(o)] && i > o);
-  };
-
-  // Scan conversion at sample resolution. Each cell's spans of samples are kept; the
-  // pixels note which cells cover them and the owner of their central sample, so that
-  // only pixels on a seam look at their samples one by one.
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    const double P[4][2] = {{c.ax, c.ay},
-                            {c.ax + c.ex, c.ay + c.ey},
-                            {c.ax + c.ex + c.fx + c.gx, c.ay + c.ey + c.fy + c.gy},
-                            {c.ax + c.fx, c.ay + c.fy}};
-    // The sample rows the cell spans, the values held first so that a cell reaching far
-    // beyond the band converts to int without overflow.
-    const auto held = [sampleRows](double v) { return std::clamp(v, -1.0, double(sampleRows)); };
-    const int k0 = std::max(0, Ceil(held((c.minY - first) * Fine - 0.5)));
-    const int k1 = std::min(sampleRows - 1, -Ceil(-held((c.maxY - first) * Fine - 0.5)));
-    if (k0 > k1)
-      continue;
-    // The edges from their lower end, so a cell and its neighbour cross a shared edge at
-    // the same x, bit for bit.
-    struct Edge {
-      double x, y, slope, top;
-    } edges[4];
-    int edgeCount = 0;
-    for (int e = 0; e < 4; ++e) {
-      const double* a = P[e];
-      const double* q = P[(e + 1) % 4];
-      if (a[1] == q[1])
-        continue;
-      if (a[1] > q[1])
-        std::swap(a, q);
-      edges[edgeCount++] = {a[0], a[1], (q[0] - a[0]) / (q[1] - a[1]), q[1]};
-    }
-    // Each edge's crossings with the sample rows it spans: no test of every edge on
-    // every row, whose outcome the processor cannot foresee.
-    constexpr int MaxSampleRows = BandRows * Fine;
-    double crossings[MaxSampleRows][4];
-    int crossingCount[MaxSampleRows] = {};
-    const auto rowY = [first](int k) { return first + (k + 0.5) / Fine; };
-    // The first sample row k0..k1 + 1 at or below y: near the estimate, then exactly.
-    const auto rowFrom = [&](double y) {
-      int k = Ceil(std::clamp((y - first) * Fine - 0.5, double(k0), double(k1 + 1)));
-      while (k > k0 && rowY(k - 1) >= y)
-        --k;
-      while (k <= k1 && rowY(k) < y)
-        ++k;
-      return k;
-    };
-    for (int e = 0; e < edgeCount; ++e) {
-      const Edge& g = edges[e];
-      for (int k = rowFrom(g.y), kend = rowFrom(g.top); k < kend; ++k)
-        crossings[k][crossingCount[k]++] = g.x + (rowY(k) - g.y) * g.slope;
-    }
-    // Clear of the bitmap's sides by half a pixel: its crossings need no clamp.
-    const bool clear = std::min({P[0][0], P[1][0], P[2][0], P[3][0]}) >= 0.5 &&
-                       std::max({P[0][0], P[1][0], P[2][0], P[3][0]}) <= W - 0.5;
-    const std::uint8_t side = c.side > 0 ? 1 : 2;
-    for (int pr = k0 / Fine; pr <= k1 / Fine; ++pr) {
-      int spans[Fine][2];
-      bool whole = true;   // every sample row of the pixel row crosses the cell once
-      bool split = false;  // some sample row crosses it twice (never for a convex cell)
-      int innerFrom = 0, innerTo = sampleCols, from = sampleCols, to = 0;
-      for (int kk = 0; kk < Fine; ++kk) {
-        const int k = pr * Fine + kk;
-        spans[kk][0] = spans[kk][1] = 0;
-        if (k < k0 || k > k1) {
-          whole = false;
-          continue;
-        }
-        double* xs = crossings[k];
-        const int n = crossingCount[k];
-        if (n == 2) {
-          const double a = xs[0], q = xs[1];
-          xs[0] = std::min(a, q);
-          xs[1] = std::max(a, q);
-        } else {
-          for (int a = 1; a < n; ++a)  // four crossings
-            for (int q = a; q > 0 && xs[q] < xs[q - 1]; --q)
-              std::swap(xs[q], xs[q - 1]);
-        }
-        for (int j = 0; j + 1 < n; j += 2) {
-          const int j0 = clear ? Ceil(xs[j] * Fine - 0.5) : CeilClamped(xs[j] * Fine - 0.5, sampleCols);
-          const int j1 = clear ? Ceil(xs[j + 1] * Fine - 0.5) : CeilClamped(xs[j + 1] * Fine - 0.5, sampleCols);
-          if (j0 >= j1)
-            continue;
-          from = std::min(from, j0);
-          to = std::max(to, j1);
-          if (n != 2)
-            b.spans.push_back({std::int32_t(i), k, j0, j1});
-          if (n == 2) {
-            spans[kk][0] = j0;
-            spans[kk][1] = j1;
-            innerFrom = std::max(innerFrom, j0);
-            innerTo = std::min(innerTo, j1);
-          } else {
-            split = true;
-          }
-        }
-        if (n != 2 || spans[kk][0] >= spans[kk][1])
-          whole = false;
-      }
-      if (from >= to)
-        continue;
-      if (!split) {
-        BandScratch::RowSpans& kept = b.rowSpans.emplace_back();
-        kept.cell = std::int32_t(i);
-        kept.row = pr;
-        for (int kk = 0; kk < Fine; ++kk) {
-          kept.from[kk] = spans[kk][0];
-          kept.to[kk] = spans[kk][1];
-        }
-      }
-      // The pixels all of whose samples lie in the cell.
-      int pa = 0, pb = 0;
-      if (whole) {
-        pa = (innerFrom + Fine - 1) / Fine;
-        pb = std::max(pa, innerTo / Fine);
-      }
-      const std::size_t row = std::size_t(pr) * std::size_t(W);
-      const std::uint8_t sides = std::uint8_t(side | (split ? 4 : 0));
-      const auto note = [&](int p, int covered, bool centreIn) {
-        BandScratch::Note& n = b.notes[row + std::size_t(p)];
-        std::uint8_t& touched = b.touched[row + std::size_t(p)];
-        if (touched < 255)
-          ++touched;
-        if (touched == 1) {
-          n.covered = covered;
-          n.centre = centreIn ? std::int32_t(i) : -1;
-          n.minX = n.maxX = c.gridX;
-          n.minY = n.maxY = c.gridY;
-          n.sides = sides;
-          n.footprint = c.footprint;
-        } else {
-          n.covered += covered;
-          n.minX = std::min(n.minX, c.gridX);
-          n.maxX = std::max(n.maxX, c.gridX);
-          n.minY = std::min(n.minY, c.gridY);
-          n.maxY = std::max(n.maxY, c.gridY);
-          n.sides |= sides;
-          n.footprint = std::max(n.footprint, c.footprint);
-          if (centreIn && beats(std::int32_t(i), n.centre))
-            n.centre = std::int32_t(i);
-        }
-      };
-      // A pixel partly in the cell: its samples in it counted.
-      const auto edge = [&](int p) {
-        if (split) {
-          note(p, 1, false);  // looked at sample by sample
-          return;
-        }
-        int covered = 0;
-        for (int kk = 0; kk < Fine; ++kk)
-          covered += std::max(0, std::min(spans[kk][1], (p + 1) * Fine) - std::max(spans[kk][0], p * Fine));
-        const int centre = p * Fine + Fine / 2;
-        if (covered > 0)
-          note(p, covered, centre >= spans[Fine / 2][0] && centre < spans[Fine / 2][1]);
-      };
-      const int pFrom = from / Fine, pTo = (to + Fine - 1) / Fine;
-      const int innerFromPixel = whole ? pa : pTo, innerToPixel = whole ? pb : pTo;
-      for (int p = pFrom; p < innerFromPixel; ++p)
-        edge(p);
-      for (int p = innerFromPixel; p < innerToPixel; ++p)
-        note(p, Fine * Fine, true);
-      for (int p = innerToPixel; p < pTo; ++p)
-        edge(p);
-    }
-  }
-
-  // How each pixel is sampled. A pixel covered by one cell, or by cells that are grid
-  // neighbours of each other with one orientation (so they tile it without overlap) and
-  // leave none of its samples bare, is seamless: its samples need not be looked at.
-  if (b.owner.size() < std::size_t(sampleRows) * std::size_t(sampleCols))
-    b.owner.resize(std::size_t(sampleRows) * std::size_t(sampleCols));
-  b.needs.assign(std::size_t(rows) * std::size_t(W + 1), 0);
-  b.centres.clear();
-  b.others.clear();
-  bool anyBySample = false;
-  for (int r = 0; r < rows; ++r) {
-    std::int32_t* needs = b.needs.data() + std::size_t(r) * std::size_t(W + 1);
-    for (int p = 0; p < W; ++p) {
-      const std::size_t q = std::size_t(r) * std::size_t(W) + std::size_t(p);
-      needs[p + 1] = needs[p];
-      if (b.touched[q] == 0)
-        continue;  // white already
-      const BandScratch::Note& note = b.notes[q];
-      const bool full = note.covered == Fine * Fine;
-      const bool same = b.touched[q] == 1 && full;
-      const bool seamless =
-        full && (note.sides == 1 || note.sides == 2) && note.maxX - note.minX <= 1 && note.maxY - note.minY <= 1;
-      if (seamless && note.footprint <= CentreFootprint && note.centre >= 0) {
-        b.centres.push_back({p, r});
-      } else {
-        b.others.push_back({p, r});
-        if (!same) {
-          ++needs[p + 1];
-          anyBySample = true;
-          for (int k = 0; k < Fine; ++k)
-            std::fill_n(b.owner.begin() + std::ptrdiff_t((r * Fine + k) * sampleCols + p * Fine), Fine, -1);
-        }
-      }
-    }
-  }
-
-  // The owner of every sample of the pixels that need them.
-  const auto own = [&](std::int32_t cell, int k, int from, int to) {
-    const std::int32_t* needs = b.needs.data() + std::size_t(k / Fine) * std::size_t(W + 1);
-    const int p0 = from / Fine, p1 = (to - 1) / Fine;
-    if (from >= to || needs[p1 + 1] == needs[p0])
-      return;
-    std::int32_t* row = b.owner.data() + std::size_t(k) * std::size_t(sampleCols);
-    for (int p = p0; p <= p1; ++p) {
-      if (needs[p + 1] == needs[p])
-        continue;
-      for (int q = std::max(from, p * Fine), qend = std::min(to, (p + 1) * Fine); q < qend; ++q)
-        if (beats(cell, row[q]))
-          row[q] = cell;
-    }
-  };
-  if (anyBySample) {
-    for (const BandScratch::RowSpans& s : b.rowSpans)
-      for (int kk = 0; kk < Fine; ++kk)
-        own(s.cell, s.row * Fine + kk, s.from[kk], s.to[kk]);
-    for (const BandScratch::Span& s : b.spans)
-      own(s.cell, s.row, s.from, s.to);
-  }
-
-  for (const BandScratch::Pixel o : b.others) {
-    const int r = first + o.row, px = o.x;
-    const std::int32_t pq = o.row * W + o.x;
-    QRgb* out = out_ + qsizetype(r) * outStride_;
-    const BandScratch::Note& note = b.notes[std::size_t(pq)];
-    const bool sameCell = b.touched[std::size_t(pq)] == 1 && note.covered == Fine * Fine;
-    {
-      float rgb[3] = {0, 0, 0};
-      int n = 0;
-      {
-        const std::int32_t* o =
-          b.owner.data() + std::size_t(r - first) * Fine * std::size_t(sampleCols) + std::size_t(px) * Fine;
-        const auto at = [o, sampleCols](int k, int j) {
-          return o[std::size_t(k) * std::size_t(sampleCols) + std::size_t(j)];
-        };
-        const std::int32_t centre = sameCell ? note.centre : at(Fine / 2, Fine / 2);
-        // The samples' owners: all covered by the central cell or its grid neighbours, where
-        // the mapping runs on without a seam, the pixel is as smooth as one inside one cell.
-        bool same = sameCell;
-        if (!same) {
-          same = true;
-          for (int k = 0; k < Fine; ++k)
-            for (int j = 0; j < Fine; ++j)
-              same &= at(k, j) == centre;
-        }
-        bool seamless = centre >= 0;
-        bool empty = centre < 0;
-        double footprint = 0;
-        if (same) {
-          if (!seamless)
-            continue;  // white already
-          footprint = cells[std::size_t(centre)].footprint;
-        } else if (seamless) {
-          const Cell& c = cells[std::size_t(centre)];
-          footprint = c.footprint;
-          for (int k = 0; k < Fine && seamless; ++k)
-            for (int j = 0; j < Fine; ++j) {
-              const std::int32_t q = at(k, j);
-              if (q == centre)
-                continue;
-              if (q < 0) {
-                seamless = false;
-                break;
-              }
-              const Cell& d = cells[std::size_t(q)];
-              if (std::abs(d.gridX - c.gridX) > 1 || std::abs(d.gridY - c.gridY) > 1) {
-                seamless = false;
-                break;
-              }
-              footprint = std::max(footprint, double(d.footprint));
-            }
-        } else {
-          for (int k = 0; k < Fine && empty; ++k)
-            for (int j = 0; j < Fine; ++j)
-              if (at(k, j) >= 0) {
-                empty = false;
-                break;
-              }
-        }
-        if (empty)
-          continue;  // white already
-        if (seamless && footprint <= CentreFootprint) {
-          Colour(cells[std::size_t(centre)], px + 0.5, r + 0.5, rgb, NeighbourReach);
-          n = 1;
-        } else if (seamless && footprint <= MagnifiedFootprint) {
-          // Each of 2 x 2 samples in the cell of the 4 x 4 sample nearest it.
-          for (int k = 0; k < Coarse; ++k)
-            for (int j = 0; j < Coarse; ++j)
-              Colour(cells[std::size_t(same ? centre : at(k * 2 + 1, j * 2 + 1))], px + (j + 0.5) / Coarse,
-                     r + (k + 0.5) / Coarse, rgb, NeighbourReach);
-          n = Coarse * Coarse;
-        } else {
-          for (int k = 0; k < Fine; ++k)
-            for (int j = 0; j < Fine; ++j) {
-              const std::int32_t c = same ? centre : at(k, j);
-              if (c >= 0) {
-                Colour(cells[std::size_t(c)], px + (j + 0.5) / Fine, r + (k + 0.5) / Fine, rgb, RootSlack);
-                ++n;
-              }
-            }
-        }
-      }
-      const float scale = 1.0f / float(n);
-      const auto channel = [scale](float v) { return std::clamp(int(v * scale + 0.5f), 0, 255); };  // v >= 0
-      out[px] = qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
-    }
-  }
-
-  // The one-sample pixels in two tight passes, positions then reads, which keeps the
-  // processor busy across pixels. Their cells are magnified: the full resolution, unblended.
-  const std::size_t count = b.centres.size();
-  b.positions.resize(2 * count);
-  const auto cellOf = [&](BandScratch::Pixel p) -> const Cell& {
-    return cells[std::size_t(b.notes[std::size_t(p.row) * std::size_t(W) + std::size_t(p.x)].centre)];
-  };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 2 <= count; i += 2) {
-    const BandScratch::Pixel p0 = b.centres[i], p1 = b.centres[i + 1];
-    Positions(cellOf(p0), cellOf(p1), p0.x + 0.5, first + p0.row + 0.5, p1.x + 0.5, first + p1.row + 0.5,
-              NeighbourReach, &b.positions[2 * i]);
-  }
-#endif
-  for (; i < count; ++i) {
-    const BandScratch::Pixel p = b.centres[i];
-    Position(cellOf(p), p.x + 0.5, first + p.row + 0.5, NeighbourReach, b.positions[2 * i], b.positions[2 * i + 1]);
-  }
-  const Level& l = levels_.front();
-  for (std::size_t i = 0; i < count; ++i) {
-    // As Read does.
-    const double fx = std::clamp(b.positions[2 * i] * l.invSx - 0.5, -1.0, double(l.w));
-    const double fy = std::clamp(b.positions[2 * i + 1] * l.invSy - 0.5, -1.0, double(l.h));
-    const int x0 = int(fx + 1) - 1, y0 = int(fy + 1) - 1;
-    const int xa = std::clamp(x0, 0, l.w - 1), xb = std::clamp(x0 + 1, 0, l.w - 1);
-    const QRgb* ra = l.bits + std::clamp(y0, 0, l.h - 1) * l.stride;
-    const QRgb* rb = l.bits + std::clamp(y0 + 1, 0, l.h - 1) * l.stride;
-    const BandScratch::Pixel p = b.centres[i];
-    out_[qsizetype(first + p.row) * outStride_ + p.x] =
-      Bilinear(ra[xa], ra[xb], rb[xa], rb[xb], float(fx - x0), float(fy - y0));
-  }
+  double px = 0, py = 0;
+  Position(c, X, Y, RootSlack, px, py);
+  ColourAt(c, px, py, rgb);
 }

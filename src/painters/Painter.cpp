@@ -1,6 +1,7 @@
 #include "painters/Painter.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "painters/PrintGrid.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/Text.h"
@@ -123,8 +124,9 @@ tPainter::tPainter(tAnamorph* anamorph, Scalar Resolution) : Anamorph(anamorph),
 
   resU_ = ResU;
   resV_ = ResV;
-  originX_ = Round(Ext(MinU) * ResU);
-  originY_ = Round(Ext(MaxV) * ResV);
+  const tPrintGrid grid = tPrintGrid::Of(*this);
+  originX_ = (long long)grid.OriginX();
+  originY_ = (long long)grid.OriginY();
   // For a whole number d, d > ResU exactly when d > floor(ResU).
   guardX_ = Ext(ResU) >= GuardLimit ? GuardLimit : (long long)std::floor(Ext(ResU));
   guardY_ = Ext(ResV) >= GuardLimit ? GuardLimit : (long long)std::floor(Ext(ResV));

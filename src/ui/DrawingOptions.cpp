@@ -27,6 +27,8 @@ struct BusyCursor {
 };
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
+// The picture pixels' choice, in PicturePixels order.
+const QStringList kPicturePixels = {QStringLiteral("Sharp"), QStringLiteral("Smooth")};
 }  // namespace
 
 std::vector<ControlSpec> TZeichnenOpt::Controls()
@@ -37,6 +39,8 @@ std::vector<ControlSpec> TZeichnenOpt::Controls()
     {"Res", Label, "Resolution:", 8, 44},
     {"ResVal", Edit, "72", 80, 40, 57, 21},
     {"DPI", Label, "DPI", 144, 44},
+    {"PixelsLabel", Label, "Picture pixels:", 8, 74},
+    {"PicturePixels", ComboBox, "Sharp", 88, 70, 81, 21, kPicturePixels},
     {"OK", Button, "OK", 184, 8, 75, 25, {}, true},
     {"Abbrechen", Button, "Cancel   ", 184, 48, 75, 25},
   };
@@ -52,6 +56,7 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFl
   MakeControls(Controls(), this);
   PainterKind = FindControl<QComboBox>(*this, "PainterKind");
   ResVal = FindControl<QLineEdit>(*this, "ResVal");
+  Pixels = FindControl<QComboBox>(*this, "PicturePixels");
   ConnectGuarded(FindControl<QPushButton>(*this, "OK"), &QPushButton::clicked, this, &TZeichnenOpt::OKClick);
   ConnectGuarded(FindControl<QPushButton>(*this, "Abbrechen"), &QPushButton::clicked, this,
                  &TZeichnenOpt::AbbrechenClick);
@@ -90,7 +95,10 @@ void TZeichnenOpt::OKClick()
   hide();
   try {
     const BusyCursor busy;
-    Painter = PaintPrintAtResolution(*Anamorph, i, resolution);
+    // Sharp unless Smooth is chosen.
+    const PicturePixels pixels =
+      Pixels->currentText() == kPicturePixels[1] ? PicturePixels::Smooth : PicturePixels::Sharp;
+    Painter = PaintPrintAtResolution(*Anamorph, i, resolution, pixels);
   } catch (...) {
     show();
     throw;

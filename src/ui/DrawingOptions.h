@@ -41,6 +41,7 @@ public:
 private:
   QComboBox* PainterKind;
   QLineEdit* ResVal;
+  QComboBox* Pixels;  // "Picture pixels": Sharp or Smooth, for the fine painter
   tView* view_;
   tView::RemovalSubscription listener_;
 };

@@ -1,7 +1,10 @@
 #include "ui/MainWindow.h"
 
+#include "ui/QuickSetupDialog.h"
+
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
+#include "objects/Body.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
 #include "ui/AboutBox.h"
@@ -49,16 +52,8 @@ constexpr int kImageHeight = SideViewHeight;
 constexpr Ext kStartZoom = StartZoom;
 constexpr Ext kMinZoom = MinViewZoom;
 constexpr Ext kMaxZoom = MaxViewZoom;
-constexpr int kMostRecent = 8;
-const QString kRecentKey = QStringLiteral("recentScenes");
 const QString kTitle = QStringLiteral("DuzEdo");
-
-bool IsSceneFile(const QString& name)
-{
-  return QFileInfo(name).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
-}
-
-QSettings Settings() { return QSettings(QStringLiteral("Catoptric"), QStringLiteral("Catoptric")); }
+constexpr int kNoteMs = 15000;  // how long a note stays in the status line
 
 // Long loops report here as well as to the "Calculate" window: the status line's bar is
 // in a window that is on the screen already, and the wait cursor says the program works.
@@ -195,14 +190,19 @@ void TDuzEdo::CreateMenus()
   Keys(AddItem(datei, "SzeneOeffnen1", QStringLiteral("Open scene ..."), &TDuzEdo::SzeneOeffnen1Click,
                QStringLiteral("Open scene")),
        {QKeySequence::Open}, QStringLiteral("Open a scene file (Ctrl+O)"));
-  Keys(AddItem(datei, "SzeneSpeichern1", QStringLiteral("Save scene ..."), &TDuzEdo::SzeneSpeichern1Click),
-       {QKeySequence::Save}, QStringLiteral("Save the scene to a file (Ctrl+S)"));
+  Keys(AddItem(datei, "SzeneSpeichern1", QStringLiteral("Save scene"), &TDuzEdo::SzeneSpeichern1Click),
+       {QKeySequence::Save}, QStringLiteral("Save the scene to its file, or ask for one when it has none (Ctrl+S)"));
+  Keys(AddItem(datei, "SzeneSpeichernUnter1", QStringLiteral("Save scene as ..."), &TDuzEdo::SzeneSpeichernUnter1Click),
+       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+       QStringLiteral("Save the scene to a file of another name (Ctrl+Shift+S)"));
   recentMenu_ = datei->addMenu(QStringLiteral("Recent scenes"));
   recentMenu_->setObjectName(QStringLiteral("RecentScenes1"));
   recentMenu_->setToolTipsVisible(true);
   recentMenu_->menuAction()->setToolTip(QStringLiteral("The scene files opened or saved last"));
   ConnectGuarded(recentMenu_, &QMenu::aboutToShow, this, &TDuzEdo::FillRecentMenu);
   FillRecentMenu();
+  AddItem(datei, "NewFromMirror1", QStringLiteral("New from mirror ..."), &TDuzEdo::NewFromMirror1Click)
+    ->setToolTip(QStringLiteral("Set up a scene from the mirror you own, the eye and a picture, fitted to the page"));
   AddItem(datei, "Ende1", QStringLiteral("End "), &TDuzEdo::Ende1Click);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
@@ -250,6 +250,9 @@ void TDuzEdo::CreateMenus()
           QStringLiteral("Replace picture"));
   AddItem(anamorphose, "NeuesBildeinfgen1", QStringLiteral("Insert new picture "), &TDuzEdo::NeuesBildeinfgen1Click,
           QStringLiteral("Replace picture"));
+  AddItem(anamorphose, "FitPage1", QStringLiteral("Fit to page"), &TDuzEdo::FitPage1Click,
+          QStringLiteral("Fit to page"))
+    ->setToolTip(QStringLiteral("The largest picture scale at which the sheet fits one page of Page set-up"));
   anamorphose->addSeparator()->setObjectName(QStringLiteral("N4"));
   AddItem(anamorphose, "View3D1", QStringLiteral("3-D view"), &TDuzEdo::View3D1Click);
   AddItem(
@@ -411,6 +414,7 @@ void TDuzEdo::test()
           view_->MouseUp(x, y);
       },
       QStringLiteral("Drag"));
+    ShowDragNote();
   };
   // A move shows the drag's preview on top of the scene: no full redraw after it.
   image_->OnMouseMove = [this](int x, int y) {
@@ -420,6 +424,7 @@ void TDuzEdo::test()
     });
     image_->update();
     ShowPointer(x, y);
+    ShowDragNote();
   };
   image_->OnContextMenu = [this](QPoint at) { mainPop_->popup(at); };
   image_->OnLeave = [this] { pointerLabel_->clear(); };
@@ -473,156 +478,6 @@ void TDuzEdo::closeEvent(QCloseEvent* event)
   QCoreApplication::exit(0);
 }
 
-bool TDuzEdo::MayDiscardChanges(const QString& doing)
-{
-  if (!view_ || history_->Stack().isClean())
-    return true;
-  const QString question = QStringLiteral("The scene has changes that are not saved. Save them before %1?").arg(doing);
-  switch (GetSceneDialogs().AskToSave(question)) {
-  case SaveAnswer::Save: return SaveAs();
-  case SaveAnswer::Discard: return true;
-  case SaveAnswer::Cancel: break;
-  }
-  return false;
-}
-
-// Every window that refers to objects of the scene listens for their removal, so
-// the old scene may go; OpenScene touches nothing when the file is bad.
-void TDuzEdo::SzeneOeffnen1Click()
-{
-  if (!view_ || !MayDiscardChanges(QStringLiteral("opening another scene")))
-    return;
-  QString name = sceneFile_;
-  if (!GetSceneDialogs().OpenSceneFile(name))
-    return;
-  OpenSceneFile(name);
-}
-
-void TDuzEdo::OpenSceneFile(const QString& name)
-{
-  if (!view_)
-    return;
-  try {
-    OpenScene(*view_, name);
-  } catch (...) {
-    // A recent scene that is gone leaves the list.
-    if (!QFileInfo::exists(name)) {
-      QStringList recent = RecentScenes();
-      recent.removeAll(name);
-      Settings().setValue(kRecentKey, recent);
-    }
-    throw;
-  }
-  sceneFile_ = name;
-  ZoomToFit(*view_);
-  history_->Commit(QStringLiteral("Open scene"));
-  history_->Stack().setClean();
-  AddRecent(name);
-}
-
-void TDuzEdo::SzeneSpeichern1Click() { SaveAs(); }
-
-bool TDuzEdo::SaveAs()
-{
-  if (!view_)
-    return false;
-  QString name = sceneFile_;
-  if (!GetSceneDialogs().SaveSceneFile(name))
-    return false;
-  SaveScene(*view_, name);
-  sceneFile_ = name;
-  history_->Commit(QStringLiteral("Change"));
-  history_->Stack().setClean();
-  AddRecent(name);
-  return true;
-}
-
-void TDuzEdo::Ende1Click()
-{
-  if (!MayDiscardChanges(QStringLiteral("ending")))
-    return;
-  FreeScene();
-  ResetHistory();
-  QCoreApplication::exit(0);
-}
-
-QStringList TDuzEdo::RecentScenes() { return Settings().value(kRecentKey).toStringList(); }
-
-void TDuzEdo::ClearRecentScenes() { Settings().remove(kRecentKey); }
-
-void TDuzEdo::AddRecent(const QString& fileName)
-{
-  const QString name = QFileInfo(fileName).absoluteFilePath();
-  QStringList recent = RecentScenes();
-  recent.removeAll(name);
-  recent.prepend(name);
-  while (recent.size() > kMostRecent)
-    recent.removeLast();
-  Settings().setValue(kRecentKey, recent);
-  FillRecentMenu();
-}
-
-void TDuzEdo::FillRecentMenu()
-{
-  recentMenu_->clear();
-  const QStringList recent = RecentScenes();
-  for (const QString& name : recent) {
-    QAction* a = recentMenu_->addAction(QFileInfo(name).fileName());
-    a->setToolTip(name);
-    ConnectGuarded(a, &QAction::triggered, this, [this, name] {
-      Act(
-        [&] {
-          if (MayDiscardChanges(QStringLiteral("opening another scene")))
-            OpenSceneFile(name);
-        },
-        QStringLiteral("Open scene"));
-    });
-  }
-  recentMenu_->setEnabled(!recent.isEmpty());
-}
-
-void TDuzEdo::TakeFile(const QString& fileName)
-{
-  if (!view_)
-    return;
-  if (IsSceneFile(fileName)) {
-    if (MayDiscardChanges(QStringLiteral("opening another scene")))
-      OpenSceneFile(fileName);
-    return;
-  }
-  // A picture: the anamorphosis's new picture, or the set-up dialog's choice.
-  if (tAnamorph* a = AnamorphOf(*view_)) {
-    TBitmap picture;
-    picture.LoadFromFile(fileName);
-    a->SetPicture(picture);
-    a->PictureFile = fileName;
-    if (a->Camera)
-      a->Camera->Changed = true;
-    return;
-  }
-  if (!anaOpt_)
-    Anamorphose1Click();
-  anaOpt_->TakePicture(fileName);
-  anaOpt_->show();
-}
-
-void TDuzEdo::dragEnterEvent(QDragEnterEvent* event)
-{
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (!urls.isEmpty() && urls.front().isLocalFile())
-    event->acceptProposedAction();
-}
-
-void TDuzEdo::dropEvent(QDropEvent* event)
-{
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.front().isLocalFile())
-    return;
-  const QString name = urls.front().toLocalFile();
-  event->acceptProposedAction();
-  Act([&] { TakeFile(name); }, IsSceneFile(name) ? QStringLiteral("Open scene") : QStringLiteral("Replace picture"));
-}
-
 void TDuzEdo::Undo1Click()
 {
   if (view_)
@@ -664,21 +519,48 @@ void TDuzEdo::ObjektClick()
 {
   if (!view_ || !view_->Selected)
     return;
+  QString role;
   if (tAnamorph* a = AnamorphOf(*view_)) {
     const int id = view_->Selected->Id;
-    const bool uses =
-      (a->Camera && id == a->Camera->Id) || (a->Mirror && id == a->Mirror->Id) || (a->Paper && id == a->Paper->Id);
-    if (uses)
+    role = a->Camera && id == a->Camera->Id   ? QStringLiteral("camera")
+           : a->Mirror && id == a->Mirror->Id ? QStringLiteral("mirror")
+           : a->Paper && id == a->Paper->Id   ? QStringLiteral("paper")
+                                              : QString();
+    if (!role.isEmpty()) {
       view_->RemoveObject(a);
+      CloseSceneWindows();
+    }
   }
-  if (view_->Selected)
-    view_->RemoveObject(view_->Selected);
+  if (!view_->Selected)
+    return;
+  const QString name = ObjectName(*view_->Selected);
+  view_->RemoveObject(view_->Selected);
+  if (!role.isEmpty())
+    ShowNote(QStringLiteral("%1 was the anamorphosis's %2: the anamorphosis was deleted with it. Edit > Undo "
+                            "(Ctrl+Z) brings both back.")
+               .arg(name, role));
 }
 
 void TDuzEdo::Anamorphose2Click()
 {
-  if (view_ && view_->Anamorph)
+  if (view_ && view_->Anamorph) {
     view_->RemoveObject(view_->Anamorph);
+    CloseSceneWindows();
+  }
+}
+
+void TDuzEdo::ShowNote(const QString& note) { statusBar()->showMessage(note, kNoteMs); }
+
+// A drag that kept a value says why while it goes on and once it ends.
+void TDuzEdo::ShowDragNote()
+{
+  const tRayObject* o = view_ ? view_->Selected : nullptr;
+  const QString note = o && o->Kind != okAnamorph ? static_cast<const tBody*>(o)->DragNote : QString();
+  if (!note.isEmpty())
+    ShowNote(note);
+  else if (!dragNote_.isEmpty() && statusBar()->currentMessage() == dragNote_)
+    statusBar()->clearMessage();
+  dragNote_ = note;
 }
 
 void TDuzEdo::Eigenschaften1Click()

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class TAnaOpt;
+class TQuickSetup;
 class TView3DWindow;
 class TSceneHistory;
 class TZeichnenOpt;
@@ -72,6 +73,11 @@ public:
   void TakeFile(const QString& fileName);
   // False when the user calls off; doing names the action ("opening another scene").
   bool MayDiscardChanges(const QString& doing);
+  // After the scene was replaced by an opened (fileName) or a new one (no name): the
+  // windows of the old scene close and the undo history starts over.
+  void SceneReplaced(const QString& fileName);
+  // Closes the windows that show the scene's print: output windows, eye views, 3-D views.
+  void CloseSceneWindows();
 
   // The progress of long loops, shown in the status line too, with a busy cursor;
   // inner (the "Calculate" window) is told as well.
@@ -85,6 +91,7 @@ public:
   // The handlers of the menu tree.
   void SzeneOeffnen1Click();
   void SzeneSpeichern1Click();
+  void SzeneSpeichernUnter1Click();
   void Ende1Click();
   // The Create menu's items: one for each row of the table of kinds.
   void CreateBody(const BodyKind& kind);
@@ -96,6 +103,11 @@ public:
   void NeuesBildladen1Click();
   void NeuesBildeinfgen1Click();
   void View3D1Click();
+  // File > "New from mirror ...": the quick set-up dialog; its OK replaces the scene.
+  void NewFromMirror1Click();
+  // Anamorphose > "Fit to page": the largest picture scale whose sheet fits one page.
+  void FitPage1Click();
+  TQuickSetup* QuickSetup() const;
   void ZoomIn1Click();
   void Zoom1Click();
   void ZoomFit1Click();
@@ -122,7 +134,12 @@ private:
   void UpdateTitle();
   void UpdateStatus();
   void ShowPointer(int x, int y);
+  // Save writes to the scene's file (asking for a name only when it has none); SaveAs asks.
+  bool Save();
   bool SaveAs();
+  void SaveTo(const QString& name);
+  void ShowNote(const QString& note);
+  void ShowDragNote();
   void AddRecent(const QString& fileName);
   void FillRecentMenu();
   void ResetHistory();
@@ -134,6 +151,7 @@ private:
   QPointer<TAnaOpt> anaOpt_;
   QPointer<TZeichnenOpt> zeichnenOpt_;
   QPointer<TView3DWindow> view3d_;
+  QPointer<TQuickSetup> quickSetup_;
   QString sceneFile_;  // the scene file last opened or saved: where the scene dialogs start
   TSceneHistory* history_;
   QLabel* pointerLabel_ = nullptr;
@@ -143,4 +161,5 @@ private:
   QMenu* recentMenu_ = nullptr;
   std::unique_ptr<IProgress> progress_;
   bool redrawPending_ = false;
+  QString dragNote_;  // the note of the drag going on, shown in the status line
 };

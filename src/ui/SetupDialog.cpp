@@ -2,6 +2,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "anamorphosis/Rules.h"
+#include "app/FitToPage.h"
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
@@ -10,6 +11,7 @@
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Forms.h"
+#include "ui/PageSetupDialog.h"
 #include "ui/QtServices.h"
 
 #include <QComboBox>
@@ -39,8 +41,17 @@ constexpr int kReflection = atReflection;
 constexpr QSize kThumb(48, 36);
 // Room below the buttons for the chosen picture's name and small picture.
 constexpr int kPictureRow = 56;
+// Room below that for the picture's scale, shift, the mirror's height and "Fit to page".
+constexpr int kDesignRows = 118;
 
 void Message(const QString& text) { GetServices().Messages->ShowMessage(text); }
+
+// Says why nothing is made.
+std::nullptr_t Refuse(const QString& text)
+{
+  Message(text);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -70,6 +81,14 @@ std::vector<ControlSpec> TAnaOpt::Controls()
     {"Button2", Button, "Cancel   ", 144, 272, 75, 25},
     {"PicThumb", Label, "", 16, 308, kThumb.width(), kThumb.height()},
     {"PicLabel", Label, "No picture chosen", 72, 316, 170, 21},
+    {"ScaleLabel", Label, "Picture scale %", 16, 362},
+    {"ScaleVal", Edit, "100", 136, 360, 89, 21},
+    {"ShiftLabel", Label, "Shift (widths, heights)", 16, 390},
+    {"ShiftXVal", Edit, "0", 136, 388, 42, 21},
+    {"ShiftYVal", Edit, "0", 183, 388, 42, 21},
+    {"HeightLabel", Label, "Mirror height cm", 16, 418},
+    {"HeightVal", Edit, "", 136, 416, 89, 21},
+    {"FitPage", Button, "Fit to page", 56, 446, 129, 25},
   };
 }
 
@@ -79,7 +98,7 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   setWindowTitle(QStringLiteral("AnaOpt"));
   setModal(false);
   move(685, 122);
-  resize(ClientFromOuter(QSize(257, 334 + kPictureRow), FrameKind::SizeableToolWindow));
+  resize(ClientFromOuter(QSize(257, 334 + kPictureRow + kDesignRows), FrameKind::SizeableToolWindow));
 
   MakeControls(Controls(), this);
   Kamera = FindControl<QPushButton>(*this, "Kamera");
@@ -97,6 +116,18 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   Button2 = FindControl<QPushButton>(*this, "Button2");
   PicThumb = FindControl<QLabel>(*this, "PicThumb");
   PicLabel = FindControl<QLabel>(*this, "PicLabel");
+  ScaleVal = FindControl<QLineEdit>(*this, "ScaleVal");
+  ShiftXVal = FindControl<QLineEdit>(*this, "ShiftXVal");
+  ShiftYVal = FindControl<QLineEdit>(*this, "ShiftYVal");
+  HeightVal = FindControl<QLineEdit>(*this, "HeightVal");
+  FitPage = FindControl<QPushButton>(*this, "FitPage");
+  ScaleVal->setToolTip(QStringLiteral("The picture's size in percent of the largest the mirror shows whole"));
+  ShiftXVal->setToolTip(QStringLiteral("Moves the picture's centre right by this many picture widths"));
+  ShiftYVal->setToolTip(QStringLiteral("Moves the picture's centre up by this many picture heights"));
+  HeightVal->setToolTip(
+    QStringLiteral("The real mirror's height above the paper in cm (a can's); empty when not known or its own"));
+  FitPage->setToolTip(QStringLiteral("The largest picture scale at which the print, where the mirror stands and "
+                                     "the marks fit on one page of Page set-up"));
 
   Label4->setEnabled(false);
   IoRVal->setEnabled(false);
@@ -118,6 +149,7 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   ConnectGuarded(Button1, &QPushButton::clicked, this, &TAnaOpt::Button1Click);
   ConnectGuarded(Button1, &QPushButton::clicked, this, &TAnaOpt::OKPressed);
   ConnectGuarded(Button2, &QPushButton::clicked, this, &TAnaOpt::Button2Click);
+  ConnectGuarded(FitPage, &QPushButton::clicked, this, &TAnaOpt::FitPageClick);
 
   // A chosen object that leaves the scene is dropped, so OK never uses it.
   listener_ = View->SubscribeRemoval([this](tRayObject* removed) { Forget(removed); });
@@ -229,6 +261,10 @@ void TAnaOpt::ShowAnamorph(const tAnamorph& a)
   if (AnaTyp->currentIndex() < 0)
     AnaTyp->setEditText(QStringLiteral("AnaTyp"));
   IoRVal->setText(ScalarToStr(a.RefractIndex));
+  ScaleVal->setText(ScalarToStr(a.PictureScale));
+  ShiftXVal->setText(ScalarToStr(a.ShiftX));
+  ShiftYVal->setText(ScalarToStr(a.ShiftY));
+  HeightVal->setText(Ext(a.MirrorHeight) > 0 ? ScalarToStr(a.MirrorHeight) : QString());
   AnaTypChange();
 }
 
@@ -239,48 +275,95 @@ void TAnaOpt::AnaTypChange()
   Label4->setEnabled(refraction);
 }
 
-void TAnaOpt::Button1Click()
+std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
 {
   if (!CameraObj)
-    return Message(kNoCamera);
+    return Refuse(kNoCamera);
   if (!PaperObj)
-    return Message(kNoPaper);
+    return Refuse(kNoPaper);
   if (CameraObj->Kind != okCamera)
-    return Message(kNotACamera);
+    return Refuse(kNotACamera);
   if (PicName.isEmpty())
-    return Message(kNoPicture);
+    return Refuse(kNoPicture);
   // The camera has no surface and only planes and cylinders have paper coordinates:
   // such an anamorphosis could never be drawn or calculated.
   if (MirrorObj && MirrorObj->Kind == okCamera)
-    return Message(QStringLiteral("A camera cannot be the mirror: choose a body as mirror."));
+    return Refuse(QStringLiteral("A camera cannot be the mirror: choose a body as mirror."));
   if (PaperObj->Kind != okPlane && PaperObj->Kind != okCylinder)
-    return Message(QStringLiteral("A %1 cannot carry the paper: choose a plane or a cylinder as paper.")
-                     .arg(KindName(PaperObj->Kind)));
+    return Refuse(QStringLiteral("A %1 cannot carry the paper: choose a plane or a cylinder as paper.")
+                    .arg(KindName(PaperObj->Kind)));
 
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
   // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
   if (type >= 0)
     if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
-      return Message(IndexFaultText(fault, IoRVal->text()));
+      return Refuse(IndexFaultText(fault, IoRVal->text()));
+  // The picture's design, refused before anything is made.
+  const Scalar scale = StrToFloat(ScaleVal->text());
+  CheckPictureScale(scale);
+  const Scalar shiftX = StrToFloat(ShiftXVal->text()), shiftY = StrToFloat(ShiftYVal->text());
+  CheckPictureShift(shiftX, shiftY);
+  const Scalar height = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
+  CheckMirrorHeight(height);
+
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
   std::unique_ptr<tAnamorph> a;
   if (KeepPicture && PicName == ClipboardPictureName) {
     // The picture the shown anamorphosis had: as Create makes one, from that picture.
     tAnamorph::CheckPictureSize(KeptPicture);
-    auto made =
-      std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
-    made->FitPixelSize();
-    made->Camera->HalfHeight = Ext(made->Picture->Height()) * made->PixelSize * 0.5L;
-    a = std::move(made);
+    a = std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
   } else {
     a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
   }
   if (!a)
+    return nullptr;
+  a->PictureScale = scale;
+  a->ShiftX = shiftX;
+  a->ShiftY = shiftY;
+  a->MirrorHeight = height;
+  a->Refit();
+  return a;
+}
+
+void TAnaOpt::Button1Click()
+{
+  std::unique_ptr<tAnamorph> a = MakeAnamorph();
+  if (!a)
     return;
   View->SetAnamorph(std::move(a));
   hide();
+}
+
+void TAnaOpt::FitPageClick()
+{
+  // The fit chooses the scale: whatever the field holds is not asked about.
+  const QString typed = ScaleVal->text();
+  ScaleVal->setText(QStringLiteral("100"));
+  std::unique_ptr<tAnamorph> a;
+  try {
+    a = MakeAnamorph();
+  } catch (...) {
+    ScaleVal->setText(typed);
+    throw;
+  }
+  if (!a) {
+    ScaleVal->setText(typed);
+    return;
+  }
+  // The trial calculates on the scene's own bodies: what it marks as calculated is put back.
+  tRayObject* bodies[] = {CameraObj, MirrorObj, PaperObj};
+  bool changed[3];
+  for (int i = 0; i < 3; ++i)
+    changed[i] = bodies[i] && bodies[i]->Changed;
+  const PageFitResult fit = FitToPage(*a, LoadPageSetup(), DefaultFitResolution(),
+                                      SheetInfo{QString(), a->PictureFile, QStringLiteral("plasma")});
+  for (int i = 0; i < 3; ++i)
+    if (bodies[i])
+      bodies[i]->Changed = changed[i];
+  ScaleVal->setText(fit.Fits ? ScalarToStr(Scalar(fit.Scale)) : typed);
+  Message(fit.Message);
 }
 
 void TAnaOpt::Button2Click() { hide(); }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -37,6 +38,9 @@ public:
   void AnaTypChange();
   void Button1Click();
   void Button2Click();
+  // "Fit to page": the largest picture scale at which the sheet fits one page; shown
+  // in the scale field and said.
+  void FitPageClick();
 
   // Esc works like Cancel.
   void reject() override;
@@ -79,6 +83,15 @@ private:
   QPushButton* Button2;
   QLabel* PicThumb;  // a small picture of the chosen picture
   QLabel* PicLabel;  // the chosen picture's name
+  QLineEdit* ScaleVal;
+  QLineEdit* ShiftXVal;
+  QLineEdit* ShiftYVal;
+  QLineEdit* HeightVal;
+  QPushButton* FitPage;
+
+  // The anamorphosis the choices describe, after the checks of OK (each failed one
+  // said); null when one failed.
+  std::unique_ptr<tAnamorph> MakeAnamorph();
 
   void ShowPicture();
   void Choose(QLabel* label, tRayObject*& choice);

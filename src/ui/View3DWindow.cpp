@@ -233,9 +233,10 @@ std::vector<double> TView3DWindow::Fingerprint() const
     }
     case okAnamorph: {
       const auto* a = static_cast<const tAnamorph*>(o);
-      f.insert(f.end(), {a->Camera ? double(a->Camera->Id) : -1.0, a->Mirror ? double(a->Mirror->Id) : -1.0,
-                         a->Paper ? double(a->Paper->Id) : -1.0, double(a->AnaType), double(a->RefractIndex),
-                         double(a->PixelSize), double(a->Picture->Image().cacheKey())});
+      f.insert(f.end(),
+               {a->Camera ? double(a->Camera->Id) : -1.0, a->Mirror ? double(a->Mirror->Id) : -1.0,
+                a->Paper ? double(a->Paper->Id) : -1.0, double(a->AnaType), double(a->RefractIndex),
+                double(a->PixelSize), double(a->ShiftX), double(a->ShiftY), double(a->Picture->Image().cacheKey())});
       break;
     }
     default: break;

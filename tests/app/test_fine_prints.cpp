@@ -5,6 +5,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "painters/FinePainter.h"
+#include "painters/PrintGrid.h"
 #include "platform/Picture.h"
 #include "scene_fixture.h"
 
@@ -33,8 +34,8 @@ TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePain
     {"cylinder-mirror.json", 6, 35},
     {"cone-mirror.json", 6, 0},
     // Short of 6: the picture's bottom corners, seen past the fold along the silhouette,
-    // fall on the same paper as the lettering, which is finer there and wins.
-    {"glass-sphere.json", 3.5, 0},
+    // fall on the same paper as the lettering and, painted later, cover it there.
+    {"glass-sphere.json", 1.5, 0},
   };
   std::printf("Eye-view PSNR at %d DPI     rectangle      fine\n", int(Dpi));
   for (const auto& c : cases) {
@@ -48,6 +49,32 @@ TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePain
     EXPECT_GE(fine, rect + c.margin);
     EXPECT_GE(fine, c.least);
   }
+}
+
+// Under the cone nothing can be seen: the eye sees the cone there. Torn cells (those
+// stretched across the apex, whose corners reflect to opposite sides) are left out, so
+// the paper under the cone's base stays white.
+TEST_F(FinePrintTest, TheConesApexLeavesNoSliverUnderTheMirror)
+{
+  OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cone-mirror.json"));
+  auto& a = static_cast<tAnamorph&>(*view->Anamorph);
+  a.Calculate();
+  constexpr Ext ConeRadius = 2, Margin = 0.1L;  // cm; the margin keeps the base's edge out
+  const auto underTheCone = [&](int painter, PicturePixels pixels) {
+    const std::unique_ptr<tPainter> p = PaintPrint(a, painter, 100, pixels);
+    const tPrintGrid grid = tPrintGrid::Of(*p);
+    const QImage& image = p->Bitmap->Image();
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const Ext u = grid.PaperU(x + 0.5L), v = grid.PaperV(y + 0.5L);
+        painted += std::hypot(u, v) < ConeRadius - Margin && (image.pixel(x, y) & 0xffffff) != 0xffffff;
+      }
+    return painted;
+  };
+  EXPECT_EQ(underTheCone(3, PicturePixels::Sharp), 0);
+  EXPECT_EQ(underTheCone(3, PicturePixels::Smooth), 0);
+  EXPECT_GT(underTheCone(1, PicturePixels::Sharp), 100) << "the rectangle painter paints the slivers";
 }
 
 // Fine detail: a few full-resolution pixels per period.

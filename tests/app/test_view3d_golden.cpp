@@ -68,14 +68,14 @@ void PrintTo(const GoldenCase& c, std::ostream* os)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, View3DGolden,
-                         testing::Values(GoldenCase{"cylinder-mirror.json", true, false, false, 0x3ffa1523d6a906bdULL},
-                                         GoldenCase{"cylinder-mirror.json", true, true, true, 0x17a3512e9774817aULL},
-                                         GoldenCase{"cylinder-mirror.json", false, false, true, 0xc8dda806485fd8bcULL},
-                                         GoldenCase{"cone-mirror.json", true, false, true, 0xa8e8066d1692b78dULL},
-                                         GoldenCase{"cone-mirror.json", true, true, false, 0x388cf7909595fd06ULL},
-                                         GoldenCase{"cone-mirror.json", false, true, false, 0x4ba0eed5ebceffe5ULL},
-                                         GoldenCase{"glass-sphere.json", true, false, false, 0x07a21a6539512a2cULL},
-                                         GoldenCase{"glass-sphere.json", true, true, true, 0xc03a7addf69a353dULL},
+                         testing::Values(GoldenCase{"cylinder-mirror.json", true, false, false, 0xe5dac5c401db4c98ULL},
+                                         GoldenCase{"cylinder-mirror.json", true, true, true, 0xaaff9e8264b6b529ULL},
+                                         GoldenCase{"cylinder-mirror.json", false, false, true, 0x0a26e248d229f4c8ULL},
+                                         GoldenCase{"cone-mirror.json", true, false, true, 0x379006a21e3a49baULL},
+                                         GoldenCase{"cone-mirror.json", true, true, false, 0x770d8debcff704feULL},
+                                         GoldenCase{"cone-mirror.json", false, true, false, 0x541364d271ce74a0ULL},
+                                         GoldenCase{"glass-sphere.json", true, false, false, 0xaaf42d5e358fc0cdULL},
+                                         GoldenCase{"glass-sphere.json", true, true, true, 0x4c049267902d86acULL},
                                          GoldenCase{"glass-sphere.json", false, false, true, 0xe5449207a4628d6aULL}));
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST_P(BodyContract, PropertiesRoundTripIsExact)
   EXPECT_FALSE(w.Visible());
   EXPECT_TRUE(SameValues(Values(*body), before));
   EXPECT_EQ(ChoicesOf(*body), choices);
-  EXPECT_FALSE(body->Changed);
+  EXPECT_FALSE(body->Changed) << "OK without a new value leaves the anamorphosis as it is";
   if (!GetParam().OkRedraws) {
     EXPECT_EQ(BlackCount(), 0) << "OK draws nothing; the next redraw shows it";
   }
@@ -274,6 +274,8 @@ TEST_P(BodyContract, BadNumberStopsAtItsField)
         EXPECT_TRUE(Same(*all[i], want)) << "value " << i;
       }
       EXPECT_EQ(ChoicesOf(*body), choices);
+      // What OK took before it stopped makes the anamorphosis stale, as a drag does.
+      EXPECT_EQ(body->Changed, !SameValues(Values(*body), before));
       EXPECT_TRUE(w.Visible());
       if (GetParam().OkRedraws) {
         EXPECT_EQ(BlackCount(), 0) << "the old outline is not erased, or a new one was drawn";

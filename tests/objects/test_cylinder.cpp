@@ -164,6 +164,24 @@ TEST_F(Cylinder, HitTestIsTheBandBetweenTheLines)
   }
 }
 
+// The outlines are rounded to pixels (halves to even); a click picks by the lines as drawn,
+// so both outlines behave alike however their scene positions fall between pixels.
+TEST_F(Cylinder, BothOutlinesPickAlikeWhereverTheyRound)
+{
+  for (const Ext centreY : {0.0L, 0.025L, -0.025L, 0.0125L, 0.0375L, 3.01L}) {
+    for (const Ext radius : {1.0L, 0.975L, 2.525L}) {
+      SCOPED_TRACE(::testing::Message() << "centre y " << double(centreY) << ", R " << double(radius));
+      Blank();
+      tCyl cyl(Vec(0, centreY, 0), radius);
+      Placed(cyl).Draw();
+      const Box lines = BlackBox();
+      ASSERT_GT(lines.right, lines.left);
+      for (int x = lines.left - 2; x <= lines.right + 2; ++x)
+        EXPECT_EQ(cyl.HitTest(x, 100), lines.left < x && x < lines.right) << "x " << x;
+    }
+  }
+}
+
 TEST_F(Cylinder, PressPicksHandlesCentreFirst)
 {
   struct Case {

@@ -146,9 +146,10 @@ inline void ObjectsFixture::CheckApply(tRayObject& body, const FormSpec& form, c
   TPropertiesWindow& window = PropertiesWindow(form);
   for (const Edit& e : edits)
     window.SetText(QString::fromLatin1(e.Control), QString::fromLatin1(e.Typed));
+  EXPECT_FALSE(body.Changed);
   window.ClickOK();
   EXPECT_FALSE(window.Visible());
-  EXPECT_FALSE(body.Changed);
+  EXPECT_TRUE(body.Changed) << "new values typed in make the anamorphosis stale, as a drag does";
   for (const Edit& e : edits)
     EXPECT_TRUE(Same(*e.Field, StrToFloat(QString::fromLatin1(e.Typed)))) << e.Control;
   const QImage shown = Bitmap.Image().copy();

@@ -132,14 +132,23 @@ TEST_F(EyeViewTest, AnAnamorphosisThatLeftTheSceneHasNoEyeView)
   const struct {
     const char* name;
     std::function<void()> remove;
+    bool closes;  // the output window with it
   } cases[] = {
-    {"Delete > Anamorphose", [&] { Trigger("Anamorphose2"); }},
+    {"Delete > Anamorphose", [&] { Trigger("Anamorphose2"); }, true},
     {"its mirror deleted",
      [&] {
        View().Selected = Anamorph()->Mirror;
        Trigger("Object");
-     }},
-    {"another scene opened", [&] { OpenSceneThroughMenu(dir.filePath("cone-mirror.json")); }},
+     },
+     true},
+    {"another scene opened", [&] { OpenSceneThroughMenu(dir.filePath("cone-mirror.json")); }, true},
+    // Undo makes the scene anew, the anamorphosis too.
+    {"an undo",
+     [&] {
+       Trigger("Kugel1");
+       Trigger("Undo1");
+     },
+     false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +156,10 @@ TEST_F(EyeViewTest, AnAnamorphosisThatLeftTheSceneHasNoEyeView)
     ASSERT_FALSE(out.isNull());
     ASSERT_NE(out->Anamorph(), nullptr);
     c.remove();
+    if (c.closes) {
+      EXPECT_TRUE(out.isNull()) << "the output window of a print that is gone stays";
+      continue;
+    }
     ASSERT_FALSE(out.isNull()) << "the output window stays until the next \"Calculat\"";
     EXPECT_EQ(out->Anamorph(), nullptr);
     messages.Messages.clear();
@@ -172,8 +185,10 @@ TEST_F(EyeViewTest, TheEyeViewWindowOutlivesItsAnamorphosis)
   QPointer<TEyeViewWindow> w = out->EyeViewWindow();
   ASSERT_FALSE(w.isNull());
   const QImage before = w->grab().toImage();
-  Trigger("Anamorphose2");
-  ASSERT_EQ(View().Anamorph, nullptr);
+  const tRayObject* old = View().Anamorph;
+  Trigger("Kugel1");
+  Trigger("Undo1");  // the scene made anew, the anamorphosis too
+  ASSERT_NE(View().Anamorph, old);
   EXPECT_EQ(w->grab().toImage(), before);
   // Closing the window frees it.
   w->close();

@@ -263,7 +263,7 @@ TEST_F(DeskTest, SceneFilesWriteShortNumbersAndReadThemBackExactly)
   const QByteArray opened = WithoutIds();
   const QString saved = dir.filePath("again.json");
   dialogs.SaveScene.push_back(saved);
-  Trigger("SzeneSpeichern1");
+  Trigger("SzeneSpeichernUnter1");
   QFile f(saved);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
@@ -446,8 +446,6 @@ TEST_F(DeskTest, UndoRedoWalkOverAWholeSessionGivesEveryStepBack)
   Trigger("Object");  // takes the anamorphosis along
   EXPECT_EQ(View().Anamorph, nullptr);
   step("delete mirror");
-  OpenSceneThroughMenu(dir.filePath("cone-mirror.json"));
-  step("open scene");
 
   const int n = int(steps.size());
   for (int i = n - 2; i >= 0; --i) {
@@ -460,13 +458,17 @@ TEST_F(DeskTest, UndoRedoWalkOverAWholeSessionGivesEveryStepBack)
     ASSERT_EQ(SceneText(), steps[std::size_t(i)]) << "redo to step " << i;
   }
   // And back through the menu, to where the mirror was still there: the anamorphosis is back whole.
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 2; ++i)
     Trigger("Undo1");
   ASSERT_NE(View().Anamorph, nullptr);
   auto* a = static_cast<tAnamorph*>(View().Anamorph);
   EXPECT_EQ(Ext(a->RefractIndex), Ext(Scalar(1.5L)));
   EXPECT_EQ(a->Picture->Image(), QuarterPicture(20, 10).Image());
   EXPECT_EQ(a->Mirror->Kind, okSphere);
+  // Another scene starts a history of its own.
+  OpenSceneThroughMenu(dir.filePath("cone-mirror.json"));
+  EXPECT_FALSE(Main().History().Stack().canUndo());
+  EXPECT_FALSE(Main().History().Stack().canRedo());
   ExpectNoErrors();
 }
 

@@ -3,10 +3,13 @@
 #include "app/SceneFile.h"
 #include "objects/Sphere.h"
 #include "ui/DrawingOptions.h"
+#include "ui/EyeViewWindow.h"
 #include "ui/OutputWindow.h"
 #include "ui/PropertiesForm.h"
+#include "ui/View3DWindow.h"
 #include "ui_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +63,16 @@ protected:
       doc["anamorphosis"] = a;
     }
     return QJsonDocument(doc).toJson();
+  }
+  // The visible windows that show a print or the set-up: output, eye view, 3-D view.
+  static QList<QPointer<QWidget>> OpenSceneWindows()
+  {
+    QList<QPointer<QWidget>> found;
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->isWindow() && w->isVisible() &&
+          (qobject_cast<TAusgabe*>(w) || qobject_cast<TEyeViewWindow*>(w) || qobject_cast<TView3DWindow*>(w)))
+        found << w;
+    return found;
   }
   void ExpectNoErrors() { EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString(); }
 };
@@ -184,12 +197,13 @@ TEST_F(SceneFileTest, CancelledDialogsDoNothingAndAFailedSaveIsReported)
   EXPECT_TRUE(messages.Errors.front().contains(unwritable)) << messages.Errors.front().toStdString();
 }
 
-TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
+TEST_F(SceneFileTest, OpeningASceneUnbindsOrClosesEveryWindowOfTheOldOne)
 {
   Scene s = AddScene();
   ASSERT_NE(MakeAnamorphosis(s), nullptr);
-  // The set-up dialog with its choices made, the sphere's properties window,
-  // the drawing options window and an output window: all refer to the old scene.
+  // The set-up dialog with its choices made, the sphere's properties window, the drawing
+  // options window, an output window with its eye view and 3-D view, and the main
+  // window's 3-D view: all refer to the old scene.
   TAnaOpt& setup = OpenSetup();
   Choose(s.camera, Child<QPushButton>(setup, "Kamera"));
   Choose(s.sphere, Child<QPushButton>(setup, "Spiegel"));
@@ -198,11 +212,15 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
   Trigger("Eigenschaften1");
   TPropertiesWindow& sphereWindow = PropertiesWindow(KugelOptForm());
   ASSERT_TRUE(sphereWindow.Visible());
-  TZeichnenOpt* options = DrawWith(1, QStringLiteral("20"));
-  ASSERT_NE(options, nullptr);
+  QPointer<TZeichnenOpt> options = DrawWith(1, QStringLiteral("20"));
+  ASSERT_FALSE(options.isNull());
   QPointer<TAusgabe> out = options->Ausgabe;
   ASSERT_FALSE(out.isNull());
-  ASSERT_NE(out->Anamorph(), nullptr);
+  Child<QAction>(out, "EyeView1")->trigger();
+  Child<QAction>(out, "View3D1")->trigger();
+  Trigger("View3D1");
+  const QList<QPointer<QWidget>> old = OpenSceneWindows();
+  ASSERT_EQ(old.size(), 4) << "output, eye view and two 3-D views";
   ExpectNoErrors();
 
   OpenSceneThroughMenu(dir.filePath("cylinder-mirror.json"));
@@ -212,18 +230,20 @@ TEST_F(SceneFileTest, OpeningASceneUnbindsEveryWindowOfTheOldOne)
   EXPECT_EQ(setup.PaperObj, nullptr);
   EXPECT_FALSE(sphereWindow.Visible());
   EXPECT_EQ(sphereWindow.BoundTo(), nullptr);
+  ASSERT_FALSE(options.isNull());
   EXPECT_EQ(options->Anamorph, nullptr);
-  EXPECT_EQ(out->Anamorph(), nullptr);
+  EXPECT_FALSE(options->isVisible());
+  for (const QPointer<QWidget>& w : old)
+    EXPECT_TRUE(w.isNull()) << "a window of the old scene survived the open";
+  EXPECT_TRUE(OpenSceneWindows().isEmpty());
 
-  // Their commands now find nothing to act on, and say so.
+  // The windows kept find nothing to act on, and say so.
   messages.Messages.clear();
-  Child<QAction>(out, "EyeView1")->trigger();
   options->show();
   QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
   QTest::mouseClick(Child<QPushButton>(setup, "Button1"), Qt::LeftButton);
   ExpectNoErrors();
-  ASSERT_EQ(messages.Messages.size(), 3);
-  EXPECT_EQ(messages.Messages[0], AusgabeAnamorphGone);
-  EXPECT_TRUE(messages.Messages[1].contains("deleted")) << messages.Messages[1].toStdString();
+  ASSERT_EQ(messages.Messages.size(), 2);
+  EXPECT_TRUE(messages.Messages[0].contains("deleted")) << messages.Messages[0].toStdString();
   EXPECT_EQ(View().Count(), 4) << "the set-up dialog made nothing from forgotten objects";
 }

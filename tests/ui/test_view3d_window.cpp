@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 
 namespace {
@@ -103,13 +104,11 @@ TEST_F(View3DWindowTest, TheSetUpIsTakenAgainSafelyWhileRendering)
     QTest::mouseClick(Child<QPushButton>(w, "Again"), Qt::LeftButton);  // ... stopped before the copy is replaced
   }
   EXPECT_NEAR(double(Ext(w->Scene().Centre().x) - centre.x), 2.5, 1e-9);
-  // Deleting the anamorphosis while a frame renders leaves the frame alone.
+  // Deleting the anamorphosis while a frame renders closes the window, the frame stopped.
+  QPointer<TView3DWindow> shown = w;
   w->Orbit(0.1, 0);
   Trigger("Anamorphose2");
-  Settle(*w);
-  QTest::mouseClick(Child<QPushButton>(w, "Again"), Qt::LeftButton);
-  EXPECT_FALSE(w->Scene().HasCamera() && w->Scene().HasPrint());
-  Settle(*w);
+  EXPECT_TRUE(shown.isNull());
   ExpectNoErrors();
 }
 
