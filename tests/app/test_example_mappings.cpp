@@ -3,6 +3,7 @@
 
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ protected:
   tAnamorph& Calculated(const char* file)
   {
     view = NewView();
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(file));
+    OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(file));
     auto& a = static_cast<tAnamorph&>(*view->Anamorph);
     a.Calculate();
     return a;

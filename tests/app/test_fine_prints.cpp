@@ -8,6 +8,7 @@
 #include "painters/PrintGrid.h"
 #include "platform/Picture.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,7 @@ TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePain
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     view = NewView();
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(c.file));
+    OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(c.file));
     auto& a = static_cast<tAnamorph&>(*view->Anamorph);
     a.Calculate();
     const double rect = EyePsnr(a, 1), fine = EyePsnr(a, 3);
@@ -56,7 +57,7 @@ TEST_F(FinePrintTest, ExamplesSeenInTheMirrorAgreeBetterThanWithTheRectanglePain
 // the paper under the cone's base stays white.
 TEST_F(FinePrintTest, TheConesApexLeavesNoSliverUnderTheMirror)
 {
-  OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cone-mirror.json"));
+  OpenScene(*view, catoptric::test::SourcePath("examples/cone-mirror.json"));
   auto& a = static_cast<tAnamorph&>(*view->Anamorph);
   a.Calculate();
   constexpr Ext ConeRadius = 2, Margin = 0.1L;  // cm; the margin keeps the base's edge out

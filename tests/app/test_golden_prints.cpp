@@ -5,6 +5,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 #include "support/threads.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ TEST_F(GoldenPrints, EveryPainterPaintsTheExamplesAsPinned)
   };
   for (const GoldenCase& c : cases) {
     view = NewView();
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(c.file));
+    OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(c.file));
     auto& a = static_cast<tAnamorph&>(*view->Anamorph);
     a.Calculate();
     for (int painter = 0; painter < 4; ++painter)

@@ -4,6 +4,7 @@
 
 #include "cli/RenderOptions.h"
 #include "platform/Version.h"
+#include "support/paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,7 +19,7 @@ const QString DesktopPage = QStringLiteral("docs/man/catoptric.1.in");
 
 QString ReadSource(const QString& name)
 {
-  QFile file(QStringLiteral(CATOPTRIC_SOURCE_DIR "/") + name);
+  QFile file(catoptric::test::SourcePath("") + name);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
   return QString::fromUtf8(file.readAll());
 }
@@ -26,7 +27,7 @@ QString ReadSource(const QString& name)
 QString RunRender(const QStringList& args)
 {
   QProcess p;
-  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  p.start(QString::fromUtf8(catoptric::test::RenderProgram()), args);
   EXPECT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString();
   return QString::fromUtf8(p.readAllStandardOutput());

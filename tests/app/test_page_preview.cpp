@@ -5,6 +5,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class PreviewMaker : public SceneFixture {};
 TEST_F(PreviewMaker, AgreesWithTheFullPrintOnEveryExample)
 {
   for (const char* example : {"cylinder-mirror.json", "cone-mirror.json", "glass-sphere.json"}) {
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(example));
+    OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(example));
     auto& a = *static_cast<tAnamorph*>(view->Anamorph);
     tPagePreviewMaker maker;
     PageSetup setup;
@@ -45,7 +46,7 @@ TEST_F(PreviewMaker, AgreesWithTheFullPrintOnEveryExample)
 // progress window at every change.
 TEST_F(PreviewMaker, LeavesTheAnamorphosisAsItWas)
 {
-  OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json"));
+  OpenScene(*view, catoptric::test::SourcePath("examples/cylinder-mirror.json"));
   auto& a = *static_cast<tAnamorph*>(view->Anamorph);
   a.Camera->Changed = true;
   a.Mirror->Changed = false;

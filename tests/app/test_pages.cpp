@@ -3,6 +3,7 @@
 #include "app/SceneFile.h"
 #include "pdf_support.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include "platform/Errors.h"
 
@@ -23,7 +24,7 @@ class Pages : public SceneFixture {
 protected:
   void SetUp() override
   {
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json"));
+    OpenScene(*view, catoptric::test::SourcePath("examples/cylinder-mirror.json"));
     anamorph = static_cast<tAnamorph*>(view->Anamorph);
     anamorph->Calculate();
     painter = PaintPrint(*anamorph, 0, kDpi);
@@ -415,13 +416,13 @@ struct CliRun {
 CliRun RenderCli(const QStringList& args)
 {
   QProcess p;
-  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  p.start(QString::fromUtf8(catoptric::test::RenderProgram()), args);
   EXPECT_TRUE(p.waitForFinished(120000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
 }
 
-const QString kExample = QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/cylinder-mirror.json");
+const QString kExample = catoptric::test::SourcePath("examples/cylinder-mirror.json");
 
 TEST(PagesCli, WritesThePdfAndMarkedBitmap)
 {

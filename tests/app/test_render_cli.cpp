@@ -1,6 +1,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -22,7 +23,7 @@ CliRun Render(const QStringList& args, const QString& threadsVariable = QString(
     env.insert(QStringLiteral("CATOPTRIC_THREADS"), threadsVariable);
     p.setProcessEnvironment(env);
   }
-  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  p.start(QString::fromUtf8(catoptric::test::RenderProgram()), args);
   EXPECT_TRUE(p.waitForFinished(120000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};

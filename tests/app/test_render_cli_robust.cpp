@@ -3,6 +3,7 @@
 
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 #include "support/small_disk.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ struct CliRun {
 CliRun RunCli(const QStringList& args)
 {
   QProcess p;
-  p.start(QStringLiteral(CATOPTRIC_RENDER), args);
+  p.start(QString::fromUtf8(catoptric::test::RenderProgram()), args);
   EXPECT_TRUE(p.waitForFinished(120000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};

@@ -6,6 +6,7 @@
 #include "app/SceneFile.h"
 #include "pdf_support.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <QRegularExpression>
 
@@ -25,7 +26,7 @@ class SheetMarks : public SceneFixture {
 protected:
   void Open(const char* example)
   {
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(example));
+    OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(example));
     anamorph = static_cast<tAnamorph*>(view->Anamorph);
     anamorph->Calculate();
     painter = PaintPrint(*anamorph, 0, kDpi);

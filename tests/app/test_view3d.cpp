@@ -4,6 +4,7 @@
 #include "app/View3D.h"
 #include "platform/Errors.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,7 @@ class View3DTest : public SceneFixture {
 protected:
   tAnamorph& Example(const char* name)
   {
-    OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/%1").arg(QLatin1String(name)));
+    OpenScene(*view, catoptric::test::SourcePath("examples/%1").arg(QLatin1String(name)));
     auto& a = static_cast<tAnamorph&>(*view->Anamorph);
     a.Calculate();
     return a;

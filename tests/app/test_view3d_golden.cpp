@@ -7,6 +7,7 @@
 #include "app/SceneFile.h"
 #include "app/View3D.h"
 #include "scene_fixture.h"
+#include "support/paths.h"
 
 #include <cstdint>
 
@@ -41,7 +42,7 @@ class View3DGolden : public SceneFixture, public testing::WithParamInterface<Gol
 TEST_P(View3DGolden, FrameIsTheSameBitForBitOnOneAndTwoThreads)
 {
   const GoldenCase& c = GetParam();
-  OpenScene(*view, QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples/") + QLatin1String(c.scene));
+  OpenScene(*view, catoptric::test::SourcePath("examples/") + QLatin1String(c.scene));
   auto& a = static_cast<tAnamorph&>(*view->Anamorph);
   a.Calculate();
   std::unique_ptr<tPainter> print;

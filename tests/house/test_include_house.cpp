@@ -2,6 +2,7 @@
 // fault the check must find, and in the real one.
 
 #include "include_house.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IncludeHouse, TheSourceTreeHasNoCircleAndNoIncludePointingUp)
 {
-  const IncludeHouse house = ReadIncludeHouse(fs::path(CATOPTRIC_SOURCE_DIR) / "src");
+  const IncludeHouse house = ReadIncludeHouse(fs::path(catoptric::test::SourceDir()) / "src");
   ASSERT_GE(house.Layers.size(), 5u) << "the layers come from src/CMakeLists.txt";
   ASSERT_GT(house.Uses.size(), 50u) << "the tree was read";
   for (const std::string& circle : Circles(house))

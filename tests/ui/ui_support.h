@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
+#include "support/paths.h"
 #include "ui/DrawingOptions.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
@@ -251,7 +252,7 @@ protected:
   // The example scenes and their picture, copied into the test's directory.
   void CopyExamples()
   {
-    const QDir examples(QStringLiteral(CATOPTRIC_SOURCE_DIR "/examples"));
+    const QDir examples(catoptric::test::SourcePath("examples"));
     const QStringList names = examples.entryList({QStringLiteral("*.json"), QStringLiteral("*.bmp")}, QDir::Files);
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names)
