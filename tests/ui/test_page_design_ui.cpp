@@ -117,7 +117,8 @@ TEST_F(PageDesignUi, FitToPageInTheDialogAndTheMenu)
   EXPECT_EQ(View().Anamorph, nullptr) << "the dialog's fit makes nothing yet";
   QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);
   ASSERT_NE(AnamorphOf(View()), nullptr);
-  EXPECT_EQ(FloatToStr(AnamorphOf(View())->PictureScale), chosen);
+  // A six-byte real holds 94.9 as 94.9000000000233: compare the numbers.
+  EXPECT_NEAR(double(Ext(AnamorphOf(View())->PictureScale)), chosen.toDouble(), 1e-9);
 
   // Another scale typed, then the menu fits it back; undo brings the typed one again.
   TAnaOpt& again = OpenSetup();
@@ -128,7 +129,7 @@ TEST_F(PageDesignUi, FitToPageInTheDialogAndTheMenu)
   messages.Messages.clear();
   Trigger("FitPage1");
   ASSERT_EQ(messages.Messages.size(), 1);
-  EXPECT_EQ(FloatToStr(AnamorphOf(View())->PictureScale), chosen);
+  EXPECT_NEAR(double(Ext(AnamorphOf(View())->PictureScale)), chosen.toDouble(), 1e-9);
   Trigger("Undo1");
   EXPECT_EQ(Ext(AnamorphOf(View())->PictureScale), 20);
 }
