@@ -17,8 +17,7 @@ namespace {
 inline QRgb ToRgb(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 inline TColor FromRgb(QRgb q) { return RGBColor(qRed(q), qGreen(q), qBlue(q)); }
 
-// Bitmaps beyond this many pixels are refused rather than failing to allocate.
-constexpr long long kMaxBitmapPixels = 400'000'000;
+constexpr long long kMaxBitmapPixels = MaxBitmapPixels;
 constexpr double kCmPerMetre = 100.0;
 
 // The pixels of a canvas, taken once per drawing call: a Qt call per pixel

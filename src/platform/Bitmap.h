@@ -20,6 +20,8 @@ class TBitmap;
 
 // Picture files beyond this size are refused before they are read.
 constexpr long long MaxPictureFileBytes = 1024LL * 1024 * 1024;
+// Bitmaps, and so pictures, beyond this many pixels are refused rather than failing to allocate.
+constexpr long long MaxBitmapPixels = 400'000'000;
 
 enum class TBrushStyle { Solid, Clear };
 

@@ -3,6 +3,7 @@
 #include "platform/Parallel.h"
 
 #include "platform/Errors.h"
+#include "platform/PictureExif.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -37,6 +38,39 @@ std::vector<Span> Spans(int from, int to)
 unsigned Be16(const QByteArray& d, qsizetype i) { return (unsigned(uchar(d[i])) << 8) | uchar(d[i + 1]); }
 
 QString FormatList() { return PictureFilePatterns().join(QLatin1Char(' ')); }
+
+// Qt's readers refuse images above their allocation limit (128 MB in Qt 6.4): raised
+// to the largest picture this program takes, in RGB32.
+constexpr int kAllocationLimitMb = int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1;
+
+// Decoded and turned upright by its EXIF orientation; a picture beyond the program's
+// limit is refused with its size before it is decoded.
+QImage ReadUpright(const QString& fileName, const QByteArray& format, const QByteArray& data)
+{
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  QImageReader reader(fileName, format);
+  reader.setAutoTransform(true);  // EXIF orientation where the reader knows it (JPEG, TIFF)
+  QImage image;
+  {
+    const QuietDecoding quiet;
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxBitmapPixels)
+      throw EFileError(QStringLiteral("The picture \"%1\" has %2 x %3 pixels (%4 megapixels): more than the %5 "
+                                      "megapixels this program takes")
+                         .arg(fileName)
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(std::round(double(size.width()) * size.height() / 1e6))
+                         .arg(MaxBitmapPixels / 1'000'000));
+    image = reader.read();
+  }
+  if (image.isNull())
+    throw EFileError(QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString()));
+  // PNG and WebP carry the orientation too; Qt 6.4 turns neither.
+  if (reader.transformation() == QImageIOHandler::TransformationNone)
+    image = Upright(image, EmbeddedOrientation(data));
+  return image;
+}
 
 }  // namespace
 
@@ -181,11 +215,7 @@ void LoadPicture(const QString& fileName, TBitmap& Picture)
     throw EFileError(QStringLiteral("Cannot read the picture \"%1\": the JPEG data end too early (the file is "
                                     "truncated or damaged)")
                        .arg(fileName));
-  QImageReader reader(fileName, format);
-  reader.setAutoTransform(true);  // EXIF orientation
-  const QImage image = reader.read();
-  if (image.isNull())
-    throw EFileError(QStringLiteral("Cannot read the picture \"%1\": %2").arg(fileName, reader.errorString()));
+  const QImage image = ReadUpright(fileName, format, data);
   if (image.width() < 1 || image.height() < 1)
     throw EFileError(QStringLiteral("The picture \"%1\" has no pixels").arg(fileName));
   const QImage onWhite = OnWhite(image);

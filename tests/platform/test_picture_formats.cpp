@@ -13,7 +13,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+
+#include <unistd.h>
 
 namespace {
 
@@ -95,24 +99,139 @@ TEST_F(PictureFiles, EveryFormatLoads)
   EXPECT_EQ(picture.Image().pixel(1, 0), qRgb(0, 0, 255));
 }
 
+// Four flat quarters, top left, top right, bottom left, bottom right.
+constexpr QRgb kRed = qRgb(230, 20, 20), kBlue = qRgb(20, 20, 230), kGreen = qRgb(20, 200, 20),
+               kYellow = qRgb(230, 220, 20);
+QImage Quarters(int w, int h)
+{
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, y < h / 2 ? (x < w / 2 ? kRed : kBlue) : (x < w / 2 ? kGreen : kYellow));
+  return image;
+}
+
+QByteArray Bytes(std::initializer_list<unsigned> values)
+{
+  QByteArray out;
+  for (const unsigned v : values)
+    out.append(char(v & 0xFF));
+  return out;
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= uchar(c);
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+QByteArray Be32(quint32 v) { return Bytes({v >> 24, v >> 16, v >> 8, v}); }
+QByteArray Le32(quint32 v) { return Bytes({v, v >> 8, v >> 16, v >> 24}); }
+
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+  const QByteArray body = QByteArray(type) + data;
+  return Be32(quint32(data.size())) + body + Be32(Crc32(body));
+}
+
+// A little-endian TIFF block holding only the orientation tag.
+QByteArray OrientationTiff(int orientation)
+{
+  return QByteArray::fromHex("49492a0008000000"  // little-endian TIFF, directory at 8
+                             "0100"              // one entry
+                             "1201030001000000") +
+         Bytes({unsigned(orientation), 0, 0, 0}) + QByteArray(4, 0);
+}
+
+// The encoded picture with an EXIF orientation, where each format keeps it.
+QByteArray WithOrientation(const QByteArray& encoded, const char* format, int orientation)
+{
+  const QByteArray tiff = OrientationTiff(orientation);
+  if (qstrcmp(format, "jpeg") == 0) {
+    const QByteArray app1 = QByteArrayLiteral("Exif\0\0") + tiff;
+    const unsigned length = unsigned(app1.size()) + 2;
+    return encoded.left(2) + Bytes({0xFF, 0xE1, length >> 8, length}) + app1 + encoded.mid(2);
+  }
+  if (qstrcmp(format, "png") == 0)  // after the header chunk
+    return encoded.left(33) + PngChunk("eXIf", tiff) + encoded.mid(33);
+  // WebP: the extended header that announces EXIF, the image's own chunks, the EXIF chunk.
+  const QImage image = QImage::fromData(encoded);
+  const auto u24 = [](int v) { return Bytes({unsigned(v), unsigned(v) >> 8, unsigned(v) >> 16}); };
+  const QByteArray vp8x =
+    QByteArrayLiteral("VP8X") + Le32(10) + Bytes({8, 0, 0, 0}) + u24(image.width() - 1) + u24(image.height() - 1);
+  const QByteArray body =
+    QByteArrayLiteral("WEBP") + vp8x + encoded.mid(12) + QByteArrayLiteral("EXIF") + Le32(quint32(tiff.size())) + tiff;
+  return QByteArrayLiteral("RIFF") + Le32(quint32(body.size())) + body;
+}
+
+// Every format that carries an EXIF orientation is turned upright by it, all eight ways.
 TEST_F(PictureFiles, ExifOrientationTurnsThePictureUpright)
 {
-  // A 20 x 10 JPEG marked "turn 90 degrees clockwise to view" (orientation 6).
-  const QByteArray jpeg = Encoded(Halves(20, 10), "jpeg");
-  const QByteArray exif = QByteArray::fromHex("ffe10022"
-                                              "457869660000"              // Exif
-                                              "49492a0008000000"          // little-endian TIFF, IFD at 8
-                                              "0100"                      // one entry
-                                              "120103000100000006000000"  // orientation: 6
-                                              "00000000");
-  Write(Path("turned.jpg"), jpeg.left(2) + exif + jpeg.mid(2));
+  const struct {
+    int orientation;
+    QRgb topLeft, topRight, bottomLeft, bottomRight;
+  } turns[] = {
+    {1, kRed, kBlue, kGreen, kYellow}, {2, kBlue, kRed, kYellow, kGreen}, {3, kYellow, kGreen, kBlue, kRed},
+    {4, kGreen, kYellow, kRed, kBlue}, {5, kRed, kGreen, kBlue, kYellow}, {6, kGreen, kRed, kYellow, kBlue},
+    {7, kYellow, kBlue, kGreen, kRed}, {8, kBlue, kYellow, kRed, kGreen},
+  };
+  for (const char* format : {"jpeg", "png", "webp"}) {
+    const QByteArray encoded = Encoded(Quarters(40, 20), format);
+    for (const auto& t : turns) {
+      SCOPED_TRACE(testing::Message() << format << " orientation " << t.orientation);
+      const QString file = Path("turned.") + QLatin1String(format);
+      Write(file, WithOrientation(encoded, format, t.orientation));
+      TBitmap picture;
+      LoadPicture(file, picture);
+      const bool across = t.orientation >= 5;
+      ASSERT_EQ(picture.Width(), across ? 20 : 40);
+      ASSERT_EQ(picture.Height(), across ? 40 : 20);
+      const int w = picture.Width(), h = picture.Height();
+      const QImage& image = picture.Image();
+      ExpectNear(image.pixel(w / 4, h / 4), t.topLeft, 40, "top left");
+      ExpectNear(image.pixel(3 * w / 4, h / 4), t.topRight, 40, "top right");
+      ExpectNear(image.pixel(w / 4, 3 * h / 4), t.bottomLeft, 40, "bottom left");
+      ExpectNear(image.pixel(3 * w / 4, 3 * h / 4), t.bottomRight, 40, "bottom right");
+    }
+  }
+}
+
+// A phone's 48-megapixel photo is larger than Qt's own reading limit; it loads. A
+// picture beyond the program's limit is refused with its size and the limit.
+TEST_F(PictureFiles, LargePhotosLoadAndTooLargeOnesSaySo)
+{
+  QImage photo(8000, 6000, QImage::Format_RGB32);
+  photo.fill(qRgb(40, 90, 200));
+  Write(Path("phone.jpg"), Encoded(photo, "jpeg", 30));
+  photo = QImage();
   TBitmap picture;
-  LoadPicture(Path("turned.jpg"), picture);
-  ASSERT_EQ(picture.Width(), 10);
-  ASSERT_EQ(picture.Height(), 20);
-  // The left half (red) is now on top.
-  ExpectNear(picture.Image().pixel(5, 2), qRgb(230, 20, 20), 12, "top");
-  ExpectNear(picture.Image().pixel(5, 17), qRgb(20, 20, 230), 12, "bottom");
+  LoadPicture(Path("phone.jpg"), picture);
+  EXPECT_EQ(picture.Width(), 8000);
+  EXPECT_EQ(picture.Height(), 6000);
+  ExpectNear(picture.Image().pixel(7999, 5999), qRgb(40, 90, 200), 6, "corner");
+  picture = TBitmap();
+
+  // Only the header of a 30000 x 20000 PNG: it is refused before anything is decoded.
+  QByteArray header(13, 0);
+  header.replace(0, 8, Be32(30000) + Be32(20000));
+  header[8] = 8;  // bits per channel
+  header[9] = 2;  // RGB
+  Write(Path("huge.png"), QByteArrayLiteral("\x89PNG\r\n\x1a\n") + PngChunk("IHDR", header) +
+                            PngChunk("IDAT", QByteArray::fromHex("789c030000000001")) + PngChunk("IEND", {}));
+  try {
+    LoadPicture(Path("huge.png"), picture);
+    ADD_FAILURE() << "loaded";
+  } catch (const EFileError& e) {
+    EXPECT_TRUE(e.Message.contains(Path("huge.png")) && e.Message.contains(QStringLiteral("30000 x 20000")) &&
+                e.Message.contains(QStringLiteral("600 megapixels")) &&
+                e.Message.contains(QStringLiteral("more than the 400 megapixels")))
+      << e.Message.toStdString();
+  }
 }
 
 TEST_F(PictureFiles, TransparentPartsLieOnWhite)
@@ -147,6 +266,17 @@ TEST_F(PictureFiles, DamagedFilesAreRefusedByName)
     {"words.png", "just some words"},
     {"empty.webp", ""},
   };
+  // The decoders' own lines ("libpng error: Read Error") stay off the terminal: the
+  // program's message says it all.
+  static QStringList logged;
+  logged.clear();
+  const QtMessageHandler previous =
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+  std::fflush(stderr);
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  const int savedStderr = ::dup(STDERR_FILENO);
+  ASSERT_GE(::dup2(::fileno(terminal), STDERR_FILENO), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Write(Path(c.file), c.bytes);
@@ -160,6 +290,19 @@ TEST_F(PictureFiles, DamagedFilesAreRefusedByName)
     }
     EXPECT_EQ(picture.Width(), 2) << "a failed load keeps the old picture";
   }
+  qWarning("after the pictures");
+  std::fputs("the program's own line\n", stderr);
+  std::fflush(stderr);
+  ::dup2(savedStderr, STDERR_FILENO);
+  ::close(savedStderr);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(logged, QStringList{QStringLiteral("after the pictures")});
+  std::rewind(terminal);
+  QFile written;
+  ASSERT_TRUE(written.open(terminal, QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("the program's own line\n"));
+  written.close();
+  std::fclose(terminal);
   // The missing file is named as well.
   TBitmap picture;
   EXPECT_THROW(LoadPicture(Path("missing.png"), picture), EFileError);
