@@ -4,6 +4,7 @@
 #include "app/EyeView.h"
 #include "app/FitToPage.h"
 #include "app/PageLayout.h"
+#include "app/PrintChecks.h"
 #include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
@@ -102,6 +103,31 @@ int WriteView3D(const RenderOptions& options, tView& view, const tPainter& paint
   return 0;
 }
 
+SheetInfo InfoFor(const RenderOptions& options, const QString& picture)
+{
+  return SheetInfo{options.Scene, picture, QLatin1String(Painters()[std::size_t(options.PainterIndex)].Name)};
+}
+
+// The PDF's pages, planned before the print is painted: a set-up that leaves no
+// room, or tiles the print over very many pages unasked, is refused.
+std::optional<int> CheckPages(const RenderOptions& options, tAnamorph& anamorph)
+{
+  if (!options.Pdf)
+    return std::nullopt;
+  int pages = 0;
+  try {
+    pages =
+      PageCountOf(PlannedSheet(anamorph, options.Resolution, InfoFor(options, anamorph.PictureFile)), options.Pages);
+  } catch (const EUserError& e) {
+    return Fail(kExitBadInput, QStringLiteral("--pdf: ") + e.Message);
+  }
+  if (pages > ManyPagesLimit && !options.ManyPages)
+    return Fail(kExitBadInput, QStringLiteral("--pdf: ") + ManyPagesText(pages, options.Pages) +
+                                 QStringLiteral(". Give --many-pages to make them, or choose a larger --page, "
+                                                "smaller --margin, a lower --dpi or --fit scale"));
+  return std::nullopt;
+}
+
 // Calculates and paints the scene's anamorphosis and writes every file asked for.
 int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgress& progress)
 {
@@ -122,6 +148,8 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   } catch (const ECatoptric& e) {
     return Fail(kExitBadInput, QStringLiteral("--dpi %1: ").arg(options.DpiText) + e.Message);
   }
+  if (auto stop = CheckPages(options, anamorph))
+    return *stop;
   if (JudgePrint(estimate) == PrintVerdict::Large)
     std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
   const std::unique_ptr<tPainter> painter =
@@ -144,11 +172,6 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   if (options.View3D)
     return WriteView3D(options, view, *painter);
   return 0;
-}
-
-SheetInfo InfoFor(const RenderOptions& options, const QString& picture)
-{
-  return SheetInfo{options.Scene, picture, QLatin1String(Painters()[std::size_t(options.PainterIndex)].Name)};
 }
 
 // The quick set-up's scene, fitted to the page; then, saved or not, read back as a
@@ -223,6 +246,9 @@ int Render(const RenderOptions& options)
                   QStringLiteral("%1 \"%2\" is the scene's picture: it is not overwritten").arg(option, name));
   try {
     return RenderAnamorphosis(options, view, progress);
+  } catch (const EUserError& e) {
+    // A choice of the user's that only the painted print shows to be impossible.
+    return Fail(kExitBadInput, e.Message);
   } catch (const ECatoptric& e) {
     return Fail(kExitFailure, e.Message);
   }

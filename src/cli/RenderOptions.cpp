@@ -1,5 +1,6 @@
 #include "cli/RenderOptions.h"
 
+#include "app/PrintChecks.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "platform/Errors.h"
@@ -84,6 +85,10 @@ struct Options {
                          QStringLiteral("HOW"), QStringLiteral("tile")};
   QCommandLineOption noMarks{QStringLiteral("no-marks"),
                              QStringLiteral("Leave the marks (mirror, origin, eye, scale bars, caption) off the PDF.")};
+  QCommandLineOption manyPages{QStringLiteral("many-pages"),
+                               QStringLiteral("Allow a PDF tiled over more than %1 pages; without it such a "
+                                              "print is refused before it is painted.")
+                                 .arg(ManyPagesLimit)};
   QCommandLineOption marks{QStringLiteral("marks"),
                            QStringLiteral("Draw the marks into the bitmap print of -o too; it grows to hold them.")};
   QCommandLineOption threads{QStringLiteral("threads"),
@@ -152,10 +157,10 @@ struct Options {
   void AddTo(QCommandLineParser& parser) const
   {
     for (const QCommandLineOption* o :
-         {&output, &pdf,        &page,         &orientation,  &margin,    &fit,     &noMarks,  &marks,
-          &eye,    &threads,    &view3d,       &from,         &lookAt,    &size,    &painter,  &pixels,
-          &dpi,    &mapping,    &pictureScale, &pictureShift, &fitPage,   &quick,   &radius,   &height,
-          &radii,  &refraction, &index,        &eyeDistance,  &eyeHeight, &picture, &saveScene})
+         {&output, &pdf,   &page,       &orientation,  &margin,       &fit,       &noMarks, &manyPages,
+          &marks,  &eye,   &threads,    &view3d,       &from,         &lookAt,    &size,    &painter,
+          &pixels, &dpi,   &mapping,    &pictureScale, &pictureShift, &fitPage,   &quick,   &radius,
+          &height, &radii, &refraction, &index,        &eyeDistance,  &eyeHeight, &picture, &saveScene})
       parser.addOption(*o);
   }
 };
@@ -235,7 +240,8 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
   return std::nullopt;
 }
 
-// The files to write: each one writable, and none of them the scene file.
+// The files to write: each one writable, none of them the scene file, and no two
+// of them one file.
 std::optional<int> ReadOutputs(RenderOptions& options)
 {
   const std::pair<const char*, const std::optional<QString>*> named[] = {
@@ -255,6 +261,12 @@ std::optional<int> ReadOutputs(RenderOptions& options)
       return Fail(kExitBadInput,
                   QStringLiteral("%1 \"%2\" is the scene file: it is not overwritten").arg(option, name));
   }
+  QList<QPair<QString, QString>> written = options.Outputs;
+  if (options.SaveScene)
+    written.append({QStringLiteral("--save-scene"), *options.SaveScene});
+  const QString shared = SharedTarget(written);
+  if (!shared.isEmpty())
+    return Fail(kExitBadInput, shared);
   return std::nullopt;
 }
 
@@ -453,6 +465,9 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
   options.EyeView = ValueIfSet(parser, o.eye);
   options.View3D = ValueIfSet(parser, o.view3d);
   options.Marks = parser.isSet(o.marks);
+  options.ManyPages = parser.isSet(o.manyPages);
+  if (options.ManyPages && !options.Pdf)
+    return Fail(kExitBadInput, QStringLiteral("--many-pages belongs to --pdf SHEET.pdf (see --help)"));
   if (!options.Output && !options.Pdf && !options.View3D && !options.SaveScene)
     return Fail(kExitBadInput,
                 QStringLiteral(

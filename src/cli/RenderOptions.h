@@ -22,7 +22,8 @@ struct RenderOptions {
   QString Scene;
   // Each file is there when its option was given.
   std::optional<QString> Output, Pdf, Mapping, EyeView, View3D;
-  bool Marks = false;  // into the bitmap print of Output
+  bool Marks = false;      // into the bitmap print of Output
+  bool ManyPages = false;  // a PDF may take more than ManyPagesLimit pages
   PageSetup Pages;
   int PainterIndex = 0;
   PicturePixels Pixels = PicturePixels::Sharp;  // how the fine painter reads the picture

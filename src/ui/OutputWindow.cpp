@@ -1,6 +1,7 @@
 #include "ui/OutputWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "app/PrintChecks.h"
 #include "painters/Painter.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
@@ -301,7 +302,9 @@ void TAusgabe::Drucken1Click()
 {
   const PrintSheet sheet = Sheet();
   const PageSetup setup = LoadPageSetup();
-  PlanPages(sheet, setup);  // a layout it refuses is reported before any dialog opens
+  // A layout it refuses is reported before any dialog opens; very many pages are asked about.
+  if (!PagesAgreed(sheet, setup))
+    return;
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog preview(&printer, this);
   preview.setWindowTitle(QStringLiteral("Print preview"));
@@ -310,13 +313,22 @@ void TAusgabe::Drucken1Click()
   preview.exec();
 }
 
+bool TAusgabe::PagesAgreed(const PrintSheet& sheet, const PageSetup& setup) const
+{
+  const QString question = ManyPagesQuestion(sheet, setup);
+  return question.isEmpty() || GetServices().Messages->Confirm(question);
+}
+
 void TAusgabe::PdfExport1Click()
 {
   const PrintSheet sheet = Sheet();
+  const PageSetup setup = LoadPageSetup();
+  if (!PagesAgreed(sheet, setup))
+    return;
   QString name;
   if (!AskPdfFile || !AskPdfFile(name))
     return;
-  WritePdf(name, sheet, LoadPageSetup());
+  WritePdf(name, sheet, setup);
 }
 
 void TAusgabe::View3D1Click()

@@ -6,6 +6,7 @@
 // the scene) and where the print lies on the paper.
 
 #include "app/EyeView.h"
+#include "app/PageLayout.h"
 #include "platform/Bitmap.h"
 #include "scene/View.h"
 
@@ -82,6 +83,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // True when the set-up's pages may be made: few enough, or the user says yes.
+  bool PagesAgreed(const PrintSheet& sheet, const PageSetup& setup) const;
   QAction* Speichern1;
   QAction* Kopieren;
   QAction* EyeView1;

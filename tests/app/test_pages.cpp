@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -475,12 +476,56 @@ TEST(PagesCli, BadInputIsRefusedNamingTheValue)
     EXPECT_TRUE(r.err.contains(QString::fromLatin1(value))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
   }
+  // Margins that leave the print too little room once the footer is placed: refused before
+  // painting, also the bitmap print asked for beside the PDF.
+  const QString bitmap = dir.filePath(QStringLiteral("x.bmp"));
+  for (const char* margin : {"98", "99.5"}) {
+    const CliRun r = RenderCli({kExample, QStringLiteral("--pdf"), out, QStringLiteral("-o"), bitmap,
+                                QStringLiteral("--margin"), QString::fromLatin1(margin)});
+    EXPECT_EQ(r.code, 2) << margin;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Margins of %1 mm").arg(QLatin1String(margin))) &&
+                r.err.contains(QStringLiteral("210")) && r.err.contains(QStringLiteral("297")))
+      << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral(" cm"))) << "no print was painted: " << r.out.toStdString();
+    EXPECT_FALSE(QFile::exists(out) || QFile::exists(bitmap));
+  }
   // A PDF that cannot be written: non-zero, and nothing left behind.
   const CliRun r = RenderCli({kExample, QStringLiteral("--dpi"), QStringLiteral("50"), QStringLiteral("--pdf"),
                               dir.filePath(QStringLiteral("missing/x.pdf"))});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.contains(QStringLiteral("missing/x.pdf"))) << r.err.toStdString();
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A print tiled over more than 20 pages is made only with --many-pages; without it the
+// message says how many pages and how to allow them, before anything is painted.
+TEST(PagesCli, ManyPagesAreMadeOnlyWhenAllowed)
+{
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("many.pdf")), bitmap = dir.filePath(QStringLiteral("p.bmp"));
+  const QStringList args{kExample, QStringLiteral("--dpi"),    QStringLiteral("100"), QStringLiteral("--pdf"),
+                         out,      QStringLiteral("--margin"), QStringLiteral("97")};
+  CliRun r = RenderCli(args + QStringList{QStringLiteral("-o"), bitmap});
+  EXPECT_EQ(r.code, 2);
+  const QRegularExpressionMatch m =
+    QRegularExpression(QStringLiteral("tiled over ([0-9]+) pages of A4, more than 20")).match(r.err);
+  ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+  const int pages = m.captured(1).toInt();
+  EXPECT_GT(pages, 20);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("--many-pages"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(out) || QFile::exists(bitmap));
+  r = RenderCli(args + QStringList{QStringLiteral("--many-pages")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(pdf::PageCount(out), pages);
+  // Up to 20 pages need no leave; --many-pages belongs to a PDF.
+  r =
+    RenderCli({kExample, QStringLiteral("--dpi"), QStringLiteral("100"), QStringLiteral("--pdf"), out,
+               QStringLiteral("--page"), QStringLiteral("100x100mm"), QStringLiteral("--margin"), QStringLiteral("8")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_LE(pdf::PageCount(out), 20);
+  r = RenderCli({kExample, QStringLiteral("-o"), bitmap, QStringLiteral("--many-pages")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("--many-pages belongs to --pdf"))) << r.err.toStdString();
 }
 
 }  // namespace

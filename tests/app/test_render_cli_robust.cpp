@@ -6,6 +6,7 @@
 #include "support/paths.h"
 #include "support/small_disk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -19,9 +20,10 @@ struct CliRun {
   QString err;
 };
 
-CliRun RunCli(const QStringList& args)
+CliRun RunCli(const QStringList& args, const QString& folder = QString())
 {
   QProcess p;
+  p.setWorkingDirectory(folder);
   p.start(QString::fromUtf8(catoptric::test::RenderProgram()), args);
   EXPECT_TRUE(p.waitForFinished(120000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -111,6 +113,45 @@ TEST_F(RenderCliRobust, BadNumbersAreBadInput)
     EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
   }
+}
+
+// Two outputs naming one file, however spelled, are refused before any work: nothing is
+// written, nothing calculated.
+TEST_F(RenderCliRobust, TwoOutputsNamingOneFileAreRefused)
+{
+  const QString scene = SceneFile();
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  ASSERT_TRUE(QFile::link(dir.path(), Path(QStringLiteral("here"))));
+  const QString o = QStringLiteral("-o"), pdf = QStringLiteral("--pdf");
+  const struct {
+    QStringList args;
+    const char* file;  // as the message names it
+  } cases[] = {
+    {{o, QStringLiteral("same.pdf"), pdf, QStringLiteral("same.pdf")}, "same.pdf"},
+    {{o, QStringLiteral("./x.pdf"), pdf, QStringLiteral("x.pdf")}, "x.pdf"},
+    {{o, Path(QStringLiteral("x.bmp")), QStringLiteral("--mapping"), QStringLiteral("sub/../x.bmp")}, "x.bmp"},
+    {{o, QStringLiteral("p.bmp"), QStringLiteral("--eye-view"), QStringLiteral("here/p.bmp")}, "p.bmp"},
+    {{pdf, QStringLiteral("s.pdf"), QStringLiteral("--view3d"), Path(QStringLiteral("s.pdf"))}, "s.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun r = RunCli(QStringList{scene} + c.args, dir.path());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.file)) && r.err.contains(QLatin1String("name the same file")))
+      << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << "no print was made: " << r.out.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.bmp")}, QDir::Files),
+              QStringList{QStringLiteral("pic.bmp")});
+  }
+  // The quick set-up's saved scene is an output too.
+  const CliRun r =
+    RunCli({QStringLiteral("--quick"), QStringLiteral("cylinder"), QStringLiteral("--radius"), QStringLiteral("2"),
+            QStringLiteral("--picture"), QStringLiteral("pic.bmp"), QStringLiteral("--save-scene"),
+            QStringLiteral("q.json"), QStringLiteral("--mapping"), QStringLiteral("./q.json")},
+           dir.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.contains(QLatin1String("q.json"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("q.json"))));
 }
 
 TEST_F(RenderCliRobust, OnePixelPicturePrints)

@@ -140,6 +140,44 @@ TEST_F(PagesUi, PageSetUpIsRememberedAndUsedByPrintAndExport)
   EXPECT_FALSE(pdf::Text(exported, 1).contains(QStringLiteral("cylinder-mirror.json"))) << "caption switched off";
 }
 
+// A set-up that tiles the print over more than 20 pages is asked about first, for the PDF
+// and for the printer; no makes nothing.
+TEST_F(PagesUi, ManyPagesAreAskedAbout)
+{
+  PageSetup setup = LoadPageSetup();
+  setup.MarginMm = 97;
+  SavePageSetup(setup);
+  const int pages = int(PlanPages(out->Sheet(), setup).Pages.size());
+  ASSERT_GT(pages, 20) << "the example's print is too small for this test";
+  const QString exported = dir.filePath(QStringLiteral("many.pdf"));
+  int asked = 0;
+  out->AskPdfFile = [&](QString& name) {
+    ++asked;
+    name = exported;
+    return true;
+  };
+  messages.ConfirmAnswer = false;
+  Child<QAction>(out, "PdfExport1")->trigger();
+  ASSERT_EQ(messages.Questions.size(), 1);
+  EXPECT_TRUE(messages.Questions[0].contains(QStringLiteral("%1 pages of A4, more than 20").arg(pages)))
+    << messages.Questions[0].toStdString();
+  EXPECT_EQ(asked, 0) << "no file is asked for after no";
+  EXPECT_FALSE(QFile::exists(exported));
+  Child<QAction>(out, "Drucken1")->trigger();  // no print preview opens after no
+  EXPECT_EQ(messages.Questions.size(), 2);
+  messages.ConfirmAnswer = true;
+  Child<QAction>(out, "PdfExport1")->trigger();
+  EXPECT_EQ(messages.Questions.size(), 3);
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  EXPECT_EQ(pdf::PageCount(exported), pages);
+  // Few pages are not asked about.
+  setup.MarginMm = 10;
+  SavePageSetup(setup);
+  Child<QAction>(out, "PdfExport1")->trigger();
+  EXPECT_EQ(messages.Questions.size(), 3);
+  EXPECT_LE(pdf::PageCount(exported), 20);
+}
+
 TEST_F(PagesUi, ABadChoiceIsShownAndTheDialogStaysOpen)
 {
   TPageSetup dialog;
