@@ -56,55 +56,26 @@ void ClipBy(tConvex& poly, Inside&& side)
 
 double tConvex::Area() const
 {
-  double twice = 0;
-  for (int i = 0; i < n; ++i) {
-    const tPt a = p[i], b = p[(i + 1) % n];
-    twice += (a.x - p[0].x) * (b.y - p[0].y) - (a.y - p[0].y) * (b.x - p[0].x);
-  }
-  return std::fabs(twice) / 2;
+  // The terms of the edges at p[0] are zero: the fan from p[0] has the same sum.
+  return std::fabs(FanArea(p, n)) / 2;
 }
 
 tPt tConvex::Centroid() const
 {
-  if (n == 0)
-    return {0, 0};
-  double twice = 0, cx = 0, cy = 0;
-  for (int i = 1; i + 1 < n; ++i) {  // a fan of triangles from the first vertex
-    const double a = Cross(p[0], p[i], p[i + 1]);
-    twice += a;
-    cx += a * (p[0].x + p[i].x + p[i + 1].x);
-    cy += a * (p[0].y + p[i].y + p[i + 1].y);
-  }
-  if (twice == 0)
-    return p[0];
-  return {cx / (3 * twice), cy / (3 * twice)};
+  tPt centroid;
+  FanArea(p, n, &centroid);
+  return centroid;
 }
 
 void ClipAxis(tConvex& poly, bool alongX, double bound, bool keepAbove)
 {
-  const auto side = [alongX, bound, keepAbove](tPt p) {
-    const double c = alongX ? p.x : p.y;
-    return keepAbove ? c - bound : bound - c;
-  };
-  bool inside = true;
-  for (int i = 0; i < poly.n && inside; ++i)
-    inside = side(poly.p[i]) >= 0;
-  if (inside)
-    return;
-  tConvex out;
-  for (int i = 0; i < poly.n; ++i) {
-    const tPt p = poly.p[i], q = poly.p[(i + 1) % poly.n];
-    const double dp = side(p), dq = side(q);
-    if (dp >= 0 && out.n < tConvex::MaxVertices)
-      out.p[out.n++] = p;
-    if ((dp >= 0) != (dq >= 0) && out.n < tConvex::MaxVertices) {
-      // On the line exactly, so that a strip's points on its edges are found there.
-      const double t = dp / (dp - dq);
-      out.p[out.n++] = alongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
-    }
-  }
-  poly.n = out.n;
-  std::copy(out.p, out.p + out.n, poly.p);
+  tPt out[tConvex::MaxVertices];
+  const int n = alongX ? (keepAbove ? ClipAxisTo<true, true>(poly.p, poly.n, bound, out)
+                                    : ClipAxisTo<true, false>(poly.p, poly.n, bound, out))
+                       : (keepAbove ? ClipAxisTo<false, true>(poly.p, poly.n, bound, out)
+                                    : ClipAxisTo<false, false>(poly.p, poly.n, bound, out));
+  poly.n = n;
+  std::copy(out, out + n, poly.p);
 }
 
 void ClipLeft(tConvex& poly, tPt a, tPt b)

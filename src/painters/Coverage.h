@@ -20,6 +20,50 @@ struct tConvex {
   tPt Centroid() const;
 };
 
+// The painter's hot loops clip out of place, vertex arrays in and out: the same points
+// as ClipAxis, bit for bit (a polygon wholly kept comes out as it went in either way).
+// Keeps the points of in[0..n) whose x (AlongX) or y is at least (KeepAbove) or at most
+// bound, into out (room for tConvex::MaxVertices); returns how many.
+template <bool AlongX, bool KeepAbove>
+inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
+{
+  const auto side = [bound](tPt p) {
+    const double c = AlongX ? p.x : p.y;
+    return KeepAbove ? c - bound : bound - c;
+  };
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const tPt p = in[i], q = in[i + 1 < n ? i + 1 : 0];
+    const double dp = side(p), dq = side(q);
+    if (dp >= 0 && m < tConvex::MaxVertices)
+      out[m++] = p;
+    if ((dp >= 0) != (dq >= 0) && m < tConvex::MaxVertices) {
+      // On the line exactly, so that a strip's points on its edges are found there.
+      const double t = dp / (dp - dq);
+      out[m++] = AlongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
+    }
+  }
+  return m;
+}
+
+// Twice the signed area of polygon p[0..n), a fan of triangles from p[0] (tConvex::Area
+// is its absolute value halved); when centroid is given, the centroid too (as tConvex::Centroid).
+inline double FanArea(const tPt* p, int n, tPt* centroid = nullptr)
+{
+  double twice = 0, cx = 0, cy = 0;
+  for (int i = 1; i + 1 < n; ++i) {
+    const double a = (p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i].y - p[0].y) * (p[i + 1].x - p[0].x);
+    twice += a;
+    if (centroid) {
+      cx += a * (p[0].x + p[i].x + p[i + 1].x);
+      cy += a * (p[0].y + p[i].y + p[i + 1].y);
+    }
+  }
+  if (centroid)
+    *centroid = n == 0 ? tPt{0, 0} : twice == 0 ? p[0] : tPt{cx / (3 * twice), cy / (3 * twice)};
+  return twice;
+}
+
 // Keeps the part of poly whose x (alongX) or y is at least (keepAbove) or at most bound.
 void ClipAxis(tConvex& poly, bool alongX, double bound, bool keepAbove);
 // Keeps the part of poly on the left of the line from a towards b (left: cross(b - a, p - a) >= 0).

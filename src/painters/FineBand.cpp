@@ -88,25 +88,29 @@ void tFinePainter::CoverPixels(int first, int last, BandScratch& b) const
     tConvex pieces[2];
     const int n = CellPieces(P, pieces);
     for (int k = 0; k < n; ++k) {
-      tConvex& inBand = pieces[k];
-      ClipAxis(inBand, false, first, true);
-      ClipAxis(inBand, false, last, false);
-      ClipAxis(inBand, true, 0, true);
-      ClipAxis(inBand, true, BmpWidth, false);
-      if (inBand.n < 3)
+      tPt inBand[tConvex::MaxVertices], other[tConvex::MaxVertices];
+      int m = ClipAxisTo<false, true>(pieces[k].p, pieces[k].n, first, other);
+      m = ClipAxisTo<false, false>(other, m, last, inBand);
+      m = ClipAxisTo<true, true>(inBand, m, 0, other);
+      m = ClipAxisTo<true, false>(other, m, BmpWidth, inBand);
+      if (m < 3)
         continue;
-      double minY = inBand.p[0].y, maxY = minY;
-      for (int v = 1; v < inBand.n; ++v) {
-        minY = std::min(minY, inBand.p[v].y);
-        maxY = std::max(maxY, inBand.p[v].y);
+      double minY = inBand[0].y, maxY = minY;
+      for (int v = 1; v < m; ++v) {
+        minY = std::min(minY, inBand[v].y);
+        maxY = std::max(maxY, inBand[v].y);
       }
       const int r0 = std::max(first, Floor(minY)), r1 = std::min(last - 1, -Floor(-maxY) - 1);
       for (int r = r0; r <= r1; ++r) {
-        tConvex strip = inBand;
-        ClipAxis(strip, false, r, true);
-        ClipAxis(strip, false, r + 1.0, false);
-        if (strip.n >= 3)
-          CoverRow(c, std::int32_t(i), strip, r, first, b);
+        // A clip that keeps every point changes nothing: a piece within the row is its strip.
+        if (minY >= r && maxY <= r + 1.0) {
+          CoverRow(c, std::int32_t(i), inBand, m, r, first, b);
+          continue;
+        }
+        tPt strip[tConvex::MaxVertices];
+        const int s = ClipAxisTo<false, false>(other, ClipAxisTo<false, true>(inBand, m, r, other), r + 1.0, strip);
+        if (s >= 3)
+          CoverRow(c, std::int32_t(i), strip, s, r, first, b);
       }
     }
   }
@@ -114,15 +118,15 @@ void tFinePainter::CoverPixels(int first, int last, BandScratch& b) const
 
 // One cell piece's strip of print row `row`: whole pixels inside it, and the clipped
 // rest at its two ends.
-void tFinePainter::CoverRow(const Cell& c, std::int32_t index, const tConvex& strip, int row, int first,
+void tFinePainter::CoverRow(const Cell& c, std::int32_t index, const tPt* strip, int n, int row, int first,
                             BandScratch& b) const
 {
   // Where the strip meets the row's top and bottom lines (the clip puts its points there
   // exactly). A convex strip covers a whole pixel exactly when both lines span it.
-  double minX = strip.p[0].x, maxX = minX;
+  double minX = strip[0].x, maxX = minX;
   double topL = HUGE_VAL, topR = -HUGE_VAL, bottomL = HUGE_VAL, bottomR = -HUGE_VAL;
-  for (int v = 0; v < strip.n; ++v) {
-    const tPt p = strip.p[v];
+  for (int v = 0; v < n; ++v) {
+    const tPt p = strip[v];
     minX = std::min(minX, p.x);
     maxX = std::max(maxX, p.x);
     if (p.y == row) {
@@ -141,27 +145,41 @@ void tFinePainter::CoverRow(const Cell& c, std::int32_t index, const tConvex& st
   const int p0 = std::max(0, Floor(minX)), p1 = std::min(BmpWidth - 1, -Floor(-maxX) - 1);
   wholeFrom = std::clamp(wholeFrom, p0, p1 + 1);
   wholeTo = std::clamp(wholeTo, wholeFrom, p1 + 1);
+  const tStrip s{strip, n, minX, maxX, row - first};
   for (int p = p0; p < wholeFrom; ++p)
-    CoverEnd(c, index, strip, p, row, first, b);
+    CoverEnd(c, index, s, p, b);
   WholePixels(c, index, wholeFrom, wholeTo, row, first, b);
   for (int p = wholeTo; p <= p1; ++p)
-    CoverEnd(c, index, strip, p, row, first, b);
+    CoverEnd(c, index, s, p, b);
 }
 
-// Pixel p of a strip that covers only part of it: the strip clipped to it.
-void tFinePainter::CoverEnd(const Cell& c, std::int32_t index, const tConvex& strip, int p, int row, int first,
-                            BandScratch& b) const
+// Pixel p of a strip that covers only part of it: the strip clipped to it (a clip that
+// keeps every point is left out: it changes nothing).
+void tFinePainter::CoverEnd(const Cell& c, std::int32_t index, const tStrip& s, int p, BandScratch& b) const
 {
-  tConvex part = strip;
-  ClipAxis(part, true, p, true);
-  ClipAxis(part, true, p + 1.0, false);
-  const double area = part.n >= 3 ? part.Area() : 0;
+  tPt left[tConvex::MaxVertices], right[tConvex::MaxVertices];
+  const tPt* part = s.p;
+  int n = s.n;
+  if (s.minX < p) {
+    n = ClipAxisTo<true, true>(part, n, p, left);
+    part = left;
+  }
+  if (s.maxX > p + 1.0) {
+    n = ClipAxisTo<true, false>(part, n, p + 1.0, right);
+    part = right;
+  }
+  if (n < 3)
+    return;
+  tPt centroid;
+  const double area = std::fabs(FanArea(part, n, c.readFlat ? nullptr : &centroid)) / 2;
   if (!(area > 0))
     return;
-  const tPt centroid = part.Centroid();
   float rgb[3];
-  PartColour(c, centroid.x, centroid.y, rgb);
-  AddPart(c, index, p, row - first, std::min(area, 1.0), rgb, b);
+  if (c.readFlat)
+    std::copy(c.flat, c.flat + 3, rgb);
+  else
+    PartColour(c, centroid.x, centroid.y, rgb);
+  AddPart(c, index, p, s.row, std::min(area, 1.0), rgb, b);
 }
 
 // Pixels from..to - 1 of a row, wholly inside the cell: read at their centres, two at a time.

@@ -33,24 +33,32 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // Solves (1/8, 3/4, 1/8) * out = in along one line of n values (an edge value is its
-// own outer neighbour, as the bilinear read clamps), by the Thomas algorithm.
-void Unblur(float* v, std::ptrdiff_t step, int n, std::vector<double>& c, std::vector<double>& d)
-{
-  if (n == 1)
-    return;
-  c.resize(std::size_t(n));
-  d.resize(std::size_t(n));
-  constexpr double side = 1.0 / 8, middle = 3.0 / 4;
-  for (int i = 0; i < n; ++i) {
-    const double b = (i == 0 || i == n - 1) ? middle + side : middle;
-    const double denom = i == 0 ? b : b - side * c[std::size_t(i) - 1];
-    c[std::size_t(i)] = side / denom;
-    d[std::size_t(i)] = (v[i * step] - (i == 0 ? 0.0 : side * d[std::size_t(i) - 1])) / denom;
+// own outer neighbour, as the bilinear read clamps), by the Thomas algorithm. Its
+// coefficients depend on n only: tUnblur makes them once for every line of that length.
+struct tUnblur {
+  static constexpr double side = 1.0 / 8, middle = 3.0 / 4;
+  explicit tUnblur(int n) : c(std::size_t(n)), denom(std::size_t(n))
+  {
+    for (int i = 0; i < n; ++i) {
+      const double b = (i == 0 || i == n - 1) ? middle + side : middle;
+      denom[std::size_t(i)] = i == 0 ? b : b - side * c[std::size_t(i) - 1];
+      c[std::size_t(i)] = side / denom[std::size_t(i)];
+    }
   }
-  v[(n - 1) * step] = float(d[std::size_t(n) - 1]);
-  for (int i = n - 2; i >= 0; --i)
-    v[i * step] = float(d[std::size_t(i)] - c[std::size_t(i)] * v[(i + 1) * step]);
-}
+  void operator()(float* v, std::ptrdiff_t step, std::vector<double>& d) const
+  {
+    const int n = int(c.size());
+    if (n == 1)
+      return;
+    d.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+      d[std::size_t(i)] = (v[i * step] - (i == 0 ? 0.0 : side * d[std::size_t(i) - 1])) / denom[std::size_t(i)];
+    v[(n - 1) * step] = float(d[std::size_t(n) - 1]);
+    for (int i = n - 2; i >= 0; --i)
+      v[i * step] = float(d[std::size_t(i)] - c[std::size_t(i)] * v[(i + 1) * step]);
+  }
+  std::vector<double> c, denom;
+};
 
 // The picture whose bilinear interpolation has each pixel's own colour as its mean over
 // the pixel (per direction, the mean of the tent over a pixel weighs it 3/4 and each
@@ -61,7 +69,8 @@ QImage AreaPreserving(const QImage& picture)
   const int w = src.width(), h = src.height();
   QImage out(w, h, QImage::Format_RGB32);
   std::vector<float> channel(std::size_t(w) * std::size_t(h));
-  std::vector<double> c, d;
+  const tUnblur alongX(w), alongY(h);
+  std::vector<double> d;
   for (int k = 0; k < 3; ++k) {
     for (int y = 0; y < h; ++y) {
       const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
@@ -69,9 +78,9 @@ QImage AreaPreserving(const QImage& picture)
         channel[std::size_t(y) * std::size_t(w) + std::size_t(x)] = float((line[x] >> (16 - 8 * k)) & 0xff);
     }
     for (int y = 0; y < h; ++y)
-      Unblur(channel.data() + std::size_t(y) * std::size_t(w), 1, w, c, d);
+      alongX(channel.data() + std::size_t(y) * std::size_t(w), 1, d);
     for (int x = 0; x < w; ++x)
-      Unblur(channel.data() + x, w, h, c, d);
+      alongY(channel.data() + x, w, d);
     for (int y = 0; y < h; ++y) {
       QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
       for (int x = 0; x < w; ++x) {
@@ -115,14 +124,16 @@ void tFinePainter::Prepare()
   scaleX_ = gridW_ > 0 ? double(full.Width()) / gridW_ : 1;
   scaleY_ = gridH_ > 0 ? double(full.Height()) / gridH_ : 1;
 
-  // Corner points as print positions, unrounded.
+  // Corner points as print positions, unrounded: tPrintGrid::PrintX and PrintY, their
+  // origins (rounded with a slow change of the x87 rounding mode) taken out of the loop.
   const tPrintGrid grid = tPrintGrid::Of(*this);
+  const Ext originX = grid.OriginX(), originY = grid.OriginY(), resU = grid.ResU, resV = grid.ResV;
   corners_.assign(std::size_t(gridW_ + 1) * std::size_t(gridH_ + 1), Corner{0, 0});
   for (int x = 0; x <= gridW_; ++x)
     for (int y = 0; y <= gridH_; ++y)
       if (Anamorph->MapHit[x][y]) {
-        const double X = double(grid.PrintX(Anamorph->MapU[x][y]));
-        const double Y = double(grid.PrintY(Anamorph->MapV[x][y]));
+        const double X = double(Ext(Anamorph->MapU[x][y]) * resU - originX + tPrintGrid::HalfPixel);
+        const double Y = double(originY - Ext(Anamorph->MapV[x][y]) * resV + tPrintGrid::HalfPixel);
         corners_[std::size_t(x) * std::size_t(gridH_ + 1) + std::size_t(y)] = {float(std::clamp(X, -FarAway, FarAway)),
                                                                                float(std::clamp(Y, -FarAway, FarAway))};
       }

@@ -124,9 +124,15 @@ private:
   void PaintBand(int band, int first, int last, BandScratch& scratch) const;
   void GatherCells(int band, BandScratch& b) const;
   void CoverPixels(int first, int last, BandScratch& b) const;
-  void CoverRow(const Cell& c, std::int32_t index, const tConvex& strip, int row, int first, BandScratch& b) const;
-  void CoverEnd(const Cell& c, std::int32_t index, const tConvex& strip, int p, int row, int first,
-                BandScratch& b) const;
+  // A cell piece's strip of one row: its points, their x range, the row within the band.
+  struct tStrip {
+    const tPt* p;
+    int n;
+    double minX, maxX;
+    int row;
+  };
+  void CoverRow(const Cell& c, std::int32_t index, const tPt* strip, int n, int row, int first, BandScratch& b) const;
+  void CoverEnd(const Cell& c, std::int32_t index, const tStrip& s, int p, BandScratch& b) const;
   void WholePixels(const Cell& c, std::int32_t index, int from, int to, int row, int first, BandScratch& b) const;
   void AddPart(const Cell& c, std::int32_t index, int x, int row, double area, const float rgb[3],
                BandScratch& b) const;
