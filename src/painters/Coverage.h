@@ -14,10 +14,26 @@ struct tConvex {
   static constexpr int MaxVertices = 24;
   int n = 0;
   tPt p[MaxVertices];
+  // Copies only the n points in use: the overlap resolution copies many small polygons.
+  tConvex() {}
+  tConvex(const tConvex& o) : n(o.n) { Copy(o); }
+  tConvex& operator=(const tConvex& o)
+  {
+    n = o.n;
+    Copy(o);
+    return *this;
+  }
   // The area, whichever way round.
   double Area() const;
   // The centroid; the first vertex for a polygon without area.
   tPt Centroid() const;
+
+private:
+  void Copy(const tConvex& o)
+  {
+    for (int i = 0; i < n; ++i)
+      p[i] = o.p[i];
+  }
 };
 
 // The painter's hot loops clip out of place, vertex arrays in and out: the same points
@@ -41,6 +57,24 @@ inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
       // On the line exactly, so that a strip's points on its edges are found there.
       const double t = dp / (dp - dq);
       out[m++] = AlongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
+    }
+  }
+  return m;
+}
+
+// Keeps the points of in[0..n) left of the line from a towards b, into out, as ClipLeft.
+inline int ClipLeftTo(const tPt* in, int n, tPt a, tPt b, tPt* out)
+{
+  const auto side = [a, b](tPt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const tPt p = in[i], q = in[i + 1 < n ? i + 1 : 0];
+    const double dp = side(p), dq = side(q);
+    if (dp >= 0 && m < tConvex::MaxVertices)
+      out[m++] = p;
+    if ((dp >= 0) != (dq >= 0) && m < tConvex::MaxVertices) {
+      const double t = dp / (dp - dq);
+      out[m++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
     }
   }
   return m;
