@@ -43,14 +43,15 @@ private:
 template <bool AlongX, bool KeepAbove>
 inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
 {
+  if (n <= 0)
+    return 0;
   const auto side = [bound](tPt p) {
     const double c = AlongX ? p.x : p.y;
     return KeepAbove ? c - bound : bound - c;
   };
   int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const tPt p = in[i], q = in[i + 1 < n ? i + 1 : 0];
-    const double dp = side(p), dq = side(q);
+  // Edge p-q: p when kept, then where the edge crosses the line.
+  const auto edge = [&](tPt p, double dp, tPt q, double dq) {
     if (dp >= 0 && m < tConvex::MaxVertices)
       out[m++] = p;
     if ((dp >= 0) != (dq >= 0) && m < tConvex::MaxVertices) {
@@ -58,7 +59,16 @@ inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
       const double t = dp / (dp - dq);
       out[m++] = AlongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
     }
+  };
+  // Each point's side once, carried on to the next edge.
+  const double d0 = side(in[0]);
+  double dp = d0;
+  for (int i = 1; i < n; ++i) {
+    const double dq = side(in[i]);
+    edge(in[i - 1], dp, in[i], dq);
+    dp = dq;
   }
+  edge(in[n - 1], dp, in[0], d0);
   return m;
 }
 
