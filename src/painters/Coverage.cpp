@@ -31,27 +31,6 @@ bool Crossing(tPt p, tPt q, tPt r, tPt s, tPt& at)
   return true;
 }
 
-// Sutherland-Hodgman against one half-plane, given by the signed distance of a point.
-template <typename Inside>
-void ClipBy(tConvex& poly, Inside&& side)
-{
-  if (poly.n == 0)
-    return;
-  tConvex out;
-  for (int i = 0; i < poly.n; ++i) {
-    const tPt p = poly.p[i], q = poly.p[(i + 1) % poly.n];
-    const double dp = side(p), dq = side(q);
-    if (dp >= 0 && out.n < tConvex::MaxVertices)
-      out.p[out.n++] = p;
-    if ((dp >= 0) != (dq >= 0) && out.n < tConvex::MaxVertices) {
-      const double t = dp / (dp - dq);
-      out.p[out.n++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
-    }
-  }
-  poly.n = out.n;
-  std::copy(out.p, out.p + out.n, poly.p);
-}
-
 }  // namespace
 
 double tConvex::Area() const
@@ -80,7 +59,9 @@ void ClipAxis(tConvex& poly, bool alongX, double bound, bool keepAbove)
 
 void ClipLeft(tConvex& poly, tPt a, tPt b)
 {
-  ClipBy(poly, [a, b](tPt p) { return Cross(a, b, p); });
+  tPt out[tConvex::MaxVertices];
+  poly.n = ClipLeftTo(poly.p, poly.n, a, b, out);
+  std::copy(out, out + poly.n, poly.p);
 }
 
 void ClipToPixel(tConvex& poly, int x0, int y0)
@@ -174,15 +155,18 @@ void Subtract(const tConvex& a, const tConvex& b, std::vector<tConvex>& out)
     return;
   }
   // a beyond edge k of b but within edges 0..k-1: pieces without overlap.
-  tConvex inside = a;
-  for (int k = 0; k < b.n && inside.n >= 3; ++k) {
+  tPt inside[2][tConvex::MaxVertices];
+  int n = a.n, now = 0;
+  std::copy(a.p, a.p + n, inside[0]);
+  tConvex beyond;
+  for (int k = 0; k < b.n && n >= 3; ++k) {
     tPt p = b.p[k], q = b.p[(k + 1) % b.n];
     if (twice < 0)
       std::swap(p, q);
-    tConvex beyond = inside;
-    ClipLeft(beyond, q, p);
+    beyond.n = ClipLeftTo(inside[now], n, q, p, beyond.p);
     if (beyond.n >= 3 && beyond.Area() > 0)
       out.push_back(beyond);
-    ClipLeft(inside, p, q);
+    n = ClipLeftTo(inside[now], n, p, q, inside[1 - now]);
+    now = 1 - now;
   }
 }

@@ -14,10 +14,26 @@ struct tConvex {
   static constexpr int MaxVertices = 24;
   int n = 0;
   tPt p[MaxVertices];
+  // Copies only the n points in use: the overlap resolution copies many small polygons.
+  tConvex() {}
+  tConvex(const tConvex& o) : n(o.n) { Copy(o); }
+  tConvex& operator=(const tConvex& o)
+  {
+    n = o.n;
+    Copy(o);
+    return *this;
+  }
   // The area, whichever way round.
   double Area() const;
   // The centroid; the first vertex for a polygon without area.
   tPt Centroid() const;
+
+private:
+  void Copy(const tConvex& o)
+  {
+    for (int i = 0; i < n; ++i)
+      p[i] = o.p[i];
+  }
 };
 
 // The painter's hot loops clip out of place, vertex arrays in and out: the same points
@@ -27,10 +43,39 @@ struct tConvex {
 template <bool AlongX, bool KeepAbove>
 inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
 {
+  if (n <= 0)
+    return 0;
   const auto side = [bound](tPt p) {
     const double c = AlongX ? p.x : p.y;
     return KeepAbove ? c - bound : bound - c;
   };
+  int m = 0;
+  // Edge p-q: p when kept, then where the edge crosses the line.
+  const auto edge = [&](tPt p, double dp, tPt q, double dq) {
+    if (dp >= 0 && m < tConvex::MaxVertices)
+      out[m++] = p;
+    if ((dp >= 0) != (dq >= 0) && m < tConvex::MaxVertices) {
+      // On the line exactly, so that a strip's points on its edges are found there.
+      const double t = dp / (dp - dq);
+      out[m++] = AlongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
+    }
+  };
+  // Each point's side once, carried on to the next edge.
+  const double d0 = side(in[0]);
+  double dp = d0;
+  for (int i = 1; i < n; ++i) {
+    const double dq = side(in[i]);
+    edge(in[i - 1], dp, in[i], dq);
+    dp = dq;
+  }
+  edge(in[n - 1], dp, in[0], d0);
+  return m;
+}
+
+// Keeps the points of in[0..n) left of the line from a towards b, into out, as ClipLeft.
+inline int ClipLeftTo(const tPt* in, int n, tPt a, tPt b, tPt* out)
+{
+  const auto side = [a, b](tPt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
   int m = 0;
   for (int i = 0; i < n; ++i) {
     const tPt p = in[i], q = in[i + 1 < n ? i + 1 : 0];
@@ -38,9 +83,8 @@ inline int ClipAxisTo(const tPt* in, int n, double bound, tPt* out)
     if (dp >= 0 && m < tConvex::MaxVertices)
       out[m++] = p;
     if ((dp >= 0) != (dq >= 0) && m < tConvex::MaxVertices) {
-      // On the line exactly, so that a strip's points on its edges are found there.
       const double t = dp / (dp - dq);
-      out[m++] = AlongX ? tPt{bound, p.y + t * (q.y - p.y)} : tPt{p.x + t * (q.x - p.x), bound};
+      out[m++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
     }
   }
   return m;

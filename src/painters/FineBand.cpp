@@ -74,44 +74,76 @@ void tFinePainter::Corners(const Cell& c, tPt out[4]) const
   out[3] = {c.ax + c.fx, c.ay + c.fy};
 }
 
-// Every cell's convex pieces, clipped to the band and the print, row by row: the parts
-// they leave in each pixel, and each pixel's sums.
+// Inlined: called once for every part of every pixel.
+[[gnu::always_inline]] inline void tFinePainter::AddPart(const Cell& c, std::int32_t index, int x, int row, double area,
+                                                         const float rgb[3], BandScratch& b) const
+{
+  const std::int32_t pixel = row * BmpWidth + x;
+  if (b.recording) {
+    if (b.wanted[std::size_t(pixel)])
+      b.parts.push_back({pixel, index, float(area), {rgb[0], rgb[1], rgb[2]}});
+    return;
+  }
+  Tally& t = b.tallies[std::size_t(pixel)];
+  if (t.parts == 0) {
+    t.minX = t.maxX = c.gridX;
+    t.minY = t.maxY = c.gridY;
+  } else {
+    t.minX = std::min(t.minX, c.gridX);
+    t.maxX = std::max(t.maxX, c.gridX);
+    t.minY = std::min(t.minY, c.gridY);
+    t.maxY = std::max(t.maxY, c.gridY);
+  }
+  ++t.parts;
+  t.sides |= std::uint8_t(c.side > 0 ? 1 : 2);
+  t.area += area;
+  for (int k = 0; k < 3; ++k)
+    t.rgb[k] += area * rgb[k];
+}
+
+// Every cell's convex pieces, clipped to the band and the print, row by row: each
+// pixel's sums of the parts they leave in it.
 void tFinePainter::CoverPixels(int first, int last, BandScratch& b) const
 {
   const std::size_t pixels = std::size_t(last - first) * std::size_t(BmpWidth);
-  b.parts.clear();
   b.tallies.assign(pixels, Tally{});
-  for (std::size_t i = 0; i < b.cells.size(); ++i) {
-    const Cell& c = b.cells[i];
-    tPt P[4];
-    Corners(c, P);
-    tConvex pieces[2];
-    const int n = CellPieces(P, pieces);
-    for (int k = 0; k < n; ++k) {
-      tPt inBand[tConvex::MaxVertices], other[tConvex::MaxVertices];
-      int m = ClipAxisTo<false, true>(pieces[k].p, pieces[k].n, first, other);
-      m = ClipAxisTo<false, false>(other, m, last, inBand);
-      m = ClipAxisTo<true, true>(inBand, m, 0, other);
-      m = ClipAxisTo<true, false>(other, m, BmpWidth, inBand);
-      if (m < 3)
+  b.recording = false;
+  for (std::size_t i = 0; i < b.cells.size(); ++i)
+    CoverCell(std::int32_t(i), first, last, b);
+}
+
+// Cell i of the band: its convex pieces clipped to the band and the print, then row by row.
+void tFinePainter::CoverCell(std::int32_t i, int first, int last, BandScratch& b) const
+{
+  const Cell& c = b.cells[std::size_t(i)];
+  tPt P[4];
+  Corners(c, P);
+  tConvex pieces[2];
+  const int n = CellPieces(P, pieces);
+  for (int k = 0; k < n; ++k) {
+    tPt inBand[tConvex::MaxVertices], other[tConvex::MaxVertices];
+    int m = ClipAxisTo<false, true>(pieces[k].p, pieces[k].n, first, other);
+    m = ClipAxisTo<false, false>(other, m, last, inBand);
+    m = ClipAxisTo<true, true>(inBand, m, 0, other);
+    m = ClipAxisTo<true, false>(other, m, BmpWidth, inBand);
+    if (m < 3)
+      continue;
+    double minY = inBand[0].y, maxY = minY;
+    for (int v = 1; v < m; ++v) {
+      minY = std::min(minY, inBand[v].y);
+      maxY = std::max(maxY, inBand[v].y);
+    }
+    const int r0 = std::max(first, Floor(minY)), r1 = std::min(last - 1, -Floor(-maxY) - 1);
+    for (int r = r0; r <= r1; ++r) {
+      // A clip that keeps every point changes nothing: a piece within the row is its strip.
+      if (minY >= r && maxY <= r + 1.0) {
+        CoverRow(c, i, inBand, m, r, first, b);
         continue;
-      double minY = inBand[0].y, maxY = minY;
-      for (int v = 1; v < m; ++v) {
-        minY = std::min(minY, inBand[v].y);
-        maxY = std::max(maxY, inBand[v].y);
       }
-      const int r0 = std::max(first, Floor(minY)), r1 = std::min(last - 1, -Floor(-maxY) - 1);
-      for (int r = r0; r <= r1; ++r) {
-        // A clip that keeps every point changes nothing: a piece within the row is its strip.
-        if (minY >= r && maxY <= r + 1.0) {
-          CoverRow(c, std::int32_t(i), inBand, m, r, first, b);
-          continue;
-        }
-        tPt strip[tConvex::MaxVertices];
-        const int s = ClipAxisTo<false, false>(other, ClipAxisTo<false, true>(inBand, m, r, other), r + 1.0, strip);
-        if (s >= 3)
-          CoverRow(c, std::int32_t(i), strip, s, r, first, b);
-      }
+      tPt strip[tConvex::MaxVertices];
+      const int s = ClipAxisTo<false, false>(other, ClipAxisTo<false, true>(inBand, m, r, other), r + 1.0, strip);
+      if (s >= 3)
+        CoverRow(c, i, strip, s, r, first, b);
     }
   }
 }
@@ -211,28 +243,6 @@ void tFinePainter::WholePixels(const Cell& c, std::int32_t index, int from, int 
   }
 }
 
-void tFinePainter::AddPart(const Cell& c, std::int32_t index, int x, int row, double area, const float rgb[3],
-                           BandScratch& b) const
-{
-  const std::int32_t pixel = row * BmpWidth + x;
-  b.parts.push_back({pixel, index, float(area), {rgb[0], rgb[1], rgb[2]}});
-  Tally& t = b.tallies[std::size_t(pixel)];
-  if (t.parts == 0) {
-    t.minX = t.maxX = c.gridX;
-    t.minY = t.maxY = c.gridY;
-  } else {
-    t.minX = std::min(t.minX, c.gridX);
-    t.maxX = std::max(t.maxX, c.gridX);
-    t.minY = std::min(t.minY, c.gridY);
-    t.maxY = std::max(t.maxY, c.gridY);
-  }
-  ++t.parts;
-  t.sides |= std::uint8_t(c.side > 0 ? 1 : 2);
-  t.area += area;
-  for (int k = 0; k < 3; ++k)
-    t.rgb[k] += area * rgb[k];
-}
-
 // Pixels whose parts may overlap get their sums again, the earlier cells' parts clipped
 // by the later ones'. The others are tiled: cells of one orientation, close on the grid,
 // their areas summing to at most the pixel.
@@ -249,6 +259,7 @@ void tFinePainter::ResolveOverlaps(int first, BandScratch& b) const
   }
   if (b.overlapped.empty())
     return;
+  RecordParts(first, b);
   // The parts of those pixels, by pixel, in painting order.
   b.start.assign(b.overlapped.size() + 1, 0);
   std::vector<std::int32_t>& slot = b.order;  // per pixel of the band: its place in overlapped, or -1
@@ -260,13 +271,51 @@ void tFinePainter::ResolveOverlaps(int first, BandScratch& b) const
       ++b.start[std::size_t(k) + 1];
   for (std::size_t k = 0; k < b.overlapped.size(); ++k)
     b.start[k + 1] += b.start[k];
-  std::vector<std::int32_t> byPixel(std::size_t(b.start.back()));
-  std::vector<std::int32_t> next(b.start.begin(), b.start.end() - 1);
+  b.byPixel.resize(std::size_t(b.start.back()));
+  b.cursor.assign(b.start.begin(), b.start.end() - 1);
   for (std::size_t i = 0; i < b.parts.size(); ++i)
     if (const std::int32_t k = slot[std::size_t(b.parts[i].pixel)]; k >= 0)
-      byPixel[std::size_t(next[std::size_t(k)]++)] = std::int32_t(i);
+      b.byPixel[std::size_t(b.cursor[std::size_t(k)]++)] = std::int32_t(i);
   for (std::size_t k = 0; k < b.overlapped.size(); ++k)
-    ResolvePixel(b.overlapped[k], first, byPixel.data() + b.start[k], b.start[k + 1] - b.start[k], b);
+    ResolvePixel(b.overlapped[k], first, b.byPixel.data() + b.start[k], b.start[k + 1] - b.start[k], b);
+}
+
+// The parts of the pixels in `overlapped`, in painting order: the cells that reach them
+// covered again, this time keeping those parts (the first pass keeps only sums).
+void tFinePainter::RecordParts(int first, BandScratch& b) const
+{
+  const int rows = int(b.tallies.size()) / BmpWidth;
+  b.wanted.assign(b.tallies.size(), 0);
+  for (const std::int32_t q : b.overlapped)
+    b.wanted[std::size_t(q)] = 1;
+  // A cell is covered again when a wanted pixel lies in its box (larger boxes: always).
+  constexpr int LargeBox = 64;
+  const auto reaches = [&](const Cell& c) {
+    tPt P[4];
+    Corners(c, P);
+    double minX = P[0].x, maxX = minX, minY = P[0].y, maxY = minY;
+    for (const tPt& p : P) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    const int x0 = std::max(0, Floor(minX)), x1 = std::min(BmpWidth - 1, Floor(maxX));
+    const int y0 = std::max(0, Floor(minY) - first), y1 = std::min(rows - 1, Floor(maxY) - first);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > LargeBox)
+      return true;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (b.wanted[std::size_t(y) * std::size_t(BmpWidth) + std::size_t(x)])
+          return true;
+    return false;
+  };
+  b.parts.clear();
+  b.recording = true;
+  for (std::size_t i = 0; i < b.cells.size(); ++i)
+    if (reaches(b.cells[i]))
+      CoverCell(std::int32_t(i), first, first + rows, b);
+  b.recording = false;
 }
 
 // The latest cell keeps all of its part; each earlier one keeps what the later ones leave.

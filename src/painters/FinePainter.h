@@ -120,10 +120,15 @@ private:
     std::vector<std::int32_t> order;
     std::vector<tConvex> kept, pieces, next;
     std::vector<tConvex> later;
+    std::vector<std::int32_t> byPixel, cursor;  // parts by pixel, ResolveOverlaps
+    std::vector<std::uint8_t> wanted;           // per pixel of the band: its parts are recorded
+    bool recording = false;                     // parts are recorded (for wanted pixels), not summed
   };
   void PaintBand(int band, int first, int last, BandScratch& scratch) const;
   void GatherCells(int band, BandScratch& b) const;
   void CoverPixels(int first, int last, BandScratch& b) const;
+  void CoverCell(std::int32_t i, int first, int last, BandScratch& b) const;
+  void RecordParts(int first, BandScratch& b) const;
   // A cell piece's strip of one row: its points, their x range, the row within the band.
   struct tStrip {
     const tPt* p;
