@@ -69,14 +69,26 @@ void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
                        .arg(picture.Image().height()));
 }
 
-std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                             const QString& PictureName, int AnaType, Scalar RefractIndex)
+namespace {
+
+// False when Camera is no camera; raises EUserError when there is no paper.
+bool PartsGiven(const tRayObject* Camera, const tRayObject* Paper)
 {
   if (!Camera || Camera->Kind != okCamera)
-    return nullptr;
+    return false;
   if (!Paper)
     throw EUserError(QStringLiteral("An anamorphosis needs a paper."));
+  return true;
+}
 
+}  // namespace
+
+std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                             const QString& PictureName, int AnaType, Scalar RefractIndex,
+                                             const PictureDesign& design)
+{
+  if (!PartsGiven(Camera, Paper))
+    return nullptr;
   // The picture is read and checked before the (large) object is made.
   TBitmap picture;
   if (PictureName == ClipboardPictureName) {
@@ -86,15 +98,27 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
   } else {
     LoadPicture(PictureName, picture);
   }
-  CheckPictureNotEmpty(picture);
+  std::unique_ptr<tAnamorph> ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex, design);
+  if (PictureName != ClipboardPictureName)
+    ana->PictureFile = PictureName;
+  return ana;
+}
 
+std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                             const TBitmap& picture, int AnaType, Scalar RefractIndex,
+                                             const PictureDesign& design)
+{
+  if (!PartsGiven(Camera, Paper))
+    return nullptr;
+  CheckPictureNotEmpty(picture);
   auto ana =
     std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);
   ana->SetPicture(picture);
-  if (PictureName != ClipboardPictureName)
-    ana->PictureFile = PictureName;
-  ana->FitPixelSize();
-  ana->Camera->HalfHeight = Ext(ana->Picture->Height()) * ana->PixelSize * 0.5L;
+  ana->PictureScale = design.Scale;
+  ana->ShiftX = design.ShiftX;
+  ana->ShiftY = design.ShiftY;
+  ana->MirrorHeight = design.MirrorHeight;
+  ana->Refit();
   return ana;
 }
 
@@ -412,8 +436,8 @@ void tAnamorph::Draw()
     }
     return;
   }
+  FitHalfHeight();
   const int H = Picture->Height();
-  Camera->HalfHeight = Ext(H) * PixelSize * 0.5L;
 
   TCanvas& canvas = Canvas();
   auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };

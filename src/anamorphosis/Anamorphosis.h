@@ -59,6 +59,13 @@ void CheckPictureScale(Ext percent);
 void CheckPictureShift(Ext dx, Ext dy);
 void CheckMirrorHeight(Ext cm);
 
+// The picture's design as the user gives it, each value within its range above.
+struct PictureDesign {
+  Scalar Scale = DefaultPictureScale;  // percent
+  Scalar ShiftX = 0, ShiftY = 0;       // picture widths and heights
+  Scalar MirrorHeight = 0;             // cm; 0 when not known
+};
+
 // What tracing a ray from the camera to the paper needs. The anamorphosis is one;
 // a parallel calculation gives every worker a copy with its own bodies (tracing
 // changes a body's HitPoint and Normal).
@@ -131,11 +138,16 @@ public:
             Scalar RefractIndex);
   ~tAnamorph() override;
 
-  // The full creation: picture from the file or the clipboard, size checked,
-  // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
-  // raises an error (and makes nothing) when the picture or the fit fails.
+  // The full creation: picture from the file or the clipboard, size checked, the
+  // design taken, FitPixelSize, the camera's HalfHeight. Returns null when Camera is no
+  // camera; raises an error (and makes nothing) when the picture or the fit fails.
   static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                           const QString& PictureName, int AnaType, Scalar RefractIndex);
+                                           const QString& PictureName, int AnaType, Scalar RefractIndex,
+                                           const PictureDesign& design = {});
+  // The same from a picture already read (as picture files are, by LoadPicture).
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                           const TBitmap& picture, int AnaType, Scalar RefractIndex,
+                                           const PictureDesign& design = {});
 
   void Draw() override;
   void DrawHandles() override {}
@@ -197,6 +209,8 @@ public:
 private:
   // The size of the described fit: the picture centred and as large as the mirror shows it.
   Scalar DescribedPixelSize();
+  // The camera's picture half as high as the picture at the present PixelSize.
+  void FitHalfHeight();
   // A point's height above the paper, towards the eye.
   Ext HeightAbovePaper(const tVector& P) const;
 };

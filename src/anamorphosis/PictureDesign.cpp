@@ -59,8 +59,10 @@ Scalar tAnaTracer::PictureQ(Ext y, int H) const
 void tAnamorph::Refit()
 {
   FitPixelSize();
-  Camera->HalfHeight = Ext(Picture->Height()) * PixelSize * 0.5L;
+  FitHalfHeight();
 }
+
+void tAnamorph::FitHalfHeight() { Camera->HalfHeight = Ext(Picture->Height()) * PixelSize * 0.5L; }
 
 Ext tAnamorph::HeightAbovePaper(const tVector& P) const
 {

@@ -6,6 +6,8 @@
 #include "geometry/ShortestText.h"
 #include "objects/Camera.h"
 #include "objects/Kinds.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "ui/ControlTable.h"
@@ -232,7 +234,14 @@ void TAnaOpt::ShowPicture()
     }
   } else {
     name = QFileInfo(PicName).fileName();
-    image.load(PicName);
+    // Read as the anamorphosis will read it: upright, transparent parts on white.
+    TBitmap picture;
+    try {
+      LoadPicture(PicName, picture);
+      image = picture.Image();
+    } catch (const ECatoptric&) {
+      // No small picture: OK names what is wrong with the file.
+    }
   }
   PicLabel->setText(name);
   PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
@@ -254,7 +263,7 @@ void TAnaOpt::ShowAnamorph(const tAnamorph& a)
   show(Label3, PaperObj, a.Paper);
   KeepPicture = a.PictureFile.isEmpty();
   if (KeepPicture)
-    KeptPicture = *a.Picture;
+    KeptPicture = a.FullResolution();
   PicName = KeepPicture ? ClipboardPictureName : a.PictureFile;
   ShowPicture();
   AnaTyp->setCurrentIndex(a.AnaType == atRefraction || a.AnaType == atReflection ? a.AnaType : -1);
@@ -300,31 +309,22 @@ std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
     if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
       return Refuse(IndexFaultText(fault, IoRVal->text()));
   // The picture's design, refused before anything is made.
-  const Scalar scale = StrToFloat(ScaleVal->text());
-  CheckPictureScale(scale);
-  const Scalar shiftX = StrToFloat(ShiftXVal->text()), shiftY = StrToFloat(ShiftYVal->text());
-  CheckPictureShift(shiftX, shiftY);
-  const Scalar height = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
-  CheckMirrorHeight(height);
+  PictureDesign design;
+  design.Scale = StrToFloat(ScaleVal->text());
+  CheckPictureScale(design.Scale);
+  design.ShiftX = StrToFloat(ShiftXVal->text());
+  design.ShiftY = StrToFloat(ShiftYVal->text());
+  CheckPictureShift(design.ShiftX, design.ShiftY);
+  design.MirrorHeight = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
+  CheckMirrorHeight(design.MirrorHeight);
 
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
-  std::unique_ptr<tAnamorph> a;
-  if (KeepPicture && PicName == ClipboardPictureName) {
-    // The picture the shown anamorphosis had: as Create makes one, from that picture.
-    tAnamorph::CheckPictureSize(KeptPicture);
-    a = std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
-  } else {
-    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
-  }
-  if (!a)
-    return nullptr;
-  a->PictureScale = scale;
-  a->ShiftX = shiftX;
-  a->ShiftY = shiftY;
-  a->MirrorHeight = height;
-  a->Refit();
-  return a;
+  // The picture the shown anamorphosis had, when it came from the clipboard: made from it
+  // as from a picture read anew.
+  if (KeepPicture && PicName == ClipboardPictureName)
+    return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used, design);
+  return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used, design);
 }
 
 void TAnaOpt::Button1Click()

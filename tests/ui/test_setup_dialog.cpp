@@ -9,9 +9,11 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 
 TEST_F(UiTest, SetupDialogStartsEmpty)
 {
@@ -157,6 +159,65 @@ TEST_F(UiTest, InsertPictureNeedsABitmapOnTheClipboard)
   QGuiApplication::clipboard()->setImage(QuarterPicture(8, 6).Image());
   QTest::mouseClick(Child<QPushButton>(d, "InsPic"), Qt::LeftButton);
   EXPECT_EQ(d.PicName, "Zwischenablage");
+}
+
+// The small picture is read as the anamorphosis reads it: transparent parts lie on
+// white; a file that is no picture shows none, and OK says why.
+TEST_F(UiTest, TheSmallPictureIsReadAsTheAnamorphosisReadsIt)
+{
+  const struct {
+    const char* file;
+    bool picture;
+  } cases[] = {{"clear.png", true}, {"text.png", false}};
+  QImage clear(20, 10, QImage::Format_ARGB32);
+  clear.fill(qRgba(255, 0, 0, 0));
+  ASSERT_TRUE(clear.save(dir.filePath(QStringLiteral("clear.png"))));
+  QFile text(dir.filePath(QStringLiteral("text.png")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
+  text.close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TAnaOpt& d = OpenSetup();
+    dialogs.Open.push_back(dir.filePath(QString::fromLatin1(c.file)));
+    QTest::mouseClick(Child<QPushButton>(d, "LoadPic"), Qt::LeftButton);
+    const QPixmap thumb = Child<QLabel>(d, "PicThumb")->pixmap();
+    EXPECT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+    ASSERT_EQ(!thumb.isNull(), c.picture);
+    if (c.picture) {
+      EXPECT_EQ(thumb.toImage().pixel(thumb.width() / 2, thumb.height() / 2), qRgb(255, 255, 255));
+    }
+  }
+}
+
+// OK on an anamorphosis whose picture came from the clipboard makes it again from the
+// whole picture, not from its reduced grid.
+TEST_F(UiTest, AKeptClipboardPictureKeepsItsFullResolution)
+{
+  const Scene s = AddScene();
+  const TBitmap large = QuarterPicture(MaxPictureSize + 200, 300);
+  QGuiApplication::clipboard()->setImage(large.Image());
+  TAnaOpt& first = OpenSetup();
+  Choose(s.camera, Child<QPushButton>(first, "Kamera"));
+  Choose(s.sphere, Child<QPushButton>(first, "Spiegel"));
+  Choose(s.plane, Child<QPushButton>(first, "Papier"));
+  QTest::mouseClick(Child<QPushButton>(first, "InsPic"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(first, "Button1"), Qt::LeftButton);
+  const tAnamorph* made = AnamorphOf(View());
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->FullPicture, nullptr);
+  const QImage grid = made->Picture->Image();
+
+  QGuiApplication::clipboard()->setImage(QuarterPicture(6, 4).Image());
+  TAnaOpt& again = OpenSetup();
+  Child<QLineEdit>(again, "ScaleVal")->setText(QStringLiteral("50"));
+  QTest::mouseClick(Child<QPushButton>(again, "Button1"), Qt::LeftButton);
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  const tAnamorph* remade = AnamorphOf(View());
+  ASSERT_NE(remade, nullptr);
+  ASSERT_NE(remade->FullPicture, nullptr);
+  EXPECT_EQ(remade->FullPicture->Image(), large.Image());
+  EXPECT_EQ(remade->Picture->Image(), grid);
+  EXPECT_EQ(Ext(remade->PictureScale), 50);
 }
 
 TEST_F(UiTest, TypeListEnablesTheIndexOnlyForRefraction)
