@@ -1,6 +1,7 @@
 #include "app/FitToPage.h"
 
 #include "painters/Painter.h"
+#include "painters/PrintSize.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"
 
@@ -37,29 +38,6 @@ constexpr Ext kStableShare = 0.01L;
 constexpr Ext kShrinkStep = 0.995L;
 constexpr int kShrinkTries = 60;
 
-// The painters' extent: from the paper origin over the corner points that land.
-struct Extent {
-  Ext MinU = 0, MaxU = 0, MinV = 0, MaxV = 0;
-};
-
-// With every corner point when all is set (the coarse grid's last column is a wide strip);
-// without the outermost ones all round when inner is set.
-Extent PrintExtent(const tAnamorph& a, bool all, bool inner = false)
-{
-  Extent e;
-  const int W = a.Picture->Width(), H = a.Picture->Height();
-  const int first = inner ? 1 : 0;
-  for (int x = first; x <= (all ? W - first : ExtentLast(W)); ++x)
-    for (int y = first; y <= (all ? H - first : ExtentLast(H)); ++y)
-      if (a.MapHit[x][y]) {
-        e.MinU = std::min(e.MinU, Ext(a.MapU[x][y]));
-        e.MaxU = std::max(e.MaxU, Ext(a.MapU[x][y]));
-        e.MinV = std::min(e.MinV, Ext(a.MapV[x][y]));
-        e.MaxV = std::max(e.MaxV, Ext(a.MapV[x][y]));
-      }
-  return e;
-}
-
 QString PageName(const PageSetup& setup, bool landscape)
 {
   return PaperText(setup) + (landscape ? QStringLiteral(" landscape") : QStringLiteral(" portrait"));
@@ -80,11 +58,12 @@ public:
   {
     m.PictureScale = percent;
     m.Calculate();
-    const Extent e = PrintExtent(m, coarse_);
+    // The coarse grid's last column is a wide strip: every corner point counts.
+    const PrintExtent e = PrintExtentOf(m, coarse_ ? ExtentPoints::All : ExtentPoints::Painted);
     if (coarse_) {
       // Where the picture's edge lands far from the next corner points in, the print's size
       // follows the grid (a ray grazing the mirror): such a scale is too large.
-      const Extent in = PrintExtent(m, true, true);
+      const PrintExtent in = PrintExtentOf(m, ExtentPoints::Inner);
       const auto close = [](Ext all, Ext inner) { return all - inner <= kStableShare * all; };
       Stable = close(e.MaxU - e.MinU, in.MaxU - in.MinU) && close(e.MaxV - e.MinV, in.MaxV - in.MinV);
     }

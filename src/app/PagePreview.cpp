@@ -20,27 +20,6 @@ constexpr int kPreviewPainter = 1;
 constexpr double kPageGap = 0.05;  // between pages, as a share of the paper's width
 constexpr int kPadPx = 6;
 
-// A preview shows no progress window.
-class SilentProgress : public IProgress {
-public:
-  void Show() override {}
-  void Hide() override {}
-  void SetMax(int) override {}
-  void SetPosition(int) override {}
-};
-
-class QuietProgress {
-public:
-  QuietProgress() : saved_(GetServices().Progress) { GetServices().Progress = &silent_; }
-  ~QuietProgress() { GetServices().Progress = saved_; }
-  QuietProgress(const QuietProgress&) = delete;
-  QuietProgress& operator=(const QuietProgress&) = delete;
-
-private:
-  SilentProgress silent_;
-  IProgress* saved_;
-};
-
 // Tracing marks the bodies as calculated; the real anamorphosis must still see them as changed.
 class ChangedFlagsKept {
 public:
@@ -132,6 +111,7 @@ PagePreview tPagePreviewMaker::Trace(tAnamorph& anamorph, const PageSetup& setup
     pictureKey_ = picture.Image().cacheKey();
   }
   TakeSetUp(anamorph, *reduced_);
+  // A preview shows no progress window.
   const QuietProgress quiet;
   std::unique_ptr<tPainter> painter;
   {
@@ -140,8 +120,10 @@ PagePreview tPagePreviewMaker::Trace(tAnamorph& anamorph, const PageSetup& setup
     // Fewer pixels for a large print: the layout needs its size, not its detail.
     const PrintSize atDpi = EstimatePrint(*reduced_, ResolutionFromDpi(PreviewDpi));
     const double longest = std::max({atDpi.Width, atDpi.Height, 1.0});
-    painter = PaintPrintAtResolution(*reduced_, kPreviewPainter,
-                                     ResolutionFromDpi(PreviewDpi * std::min(1.0, PreviewMaxPixels / longest)));
+    const Scalar resolution = ResolutionFromDpi(PreviewDpi * std::min(1.0, PreviewMaxPixels / longest));
+    AgreeingConsent yes;
+    painter = MakePrint(*reduced_,
+                        PrintOrder{kPreviewPainter, resolution, PicturePixels::Sharp, std::nullopt, SheetInfo{}}, yes);
   }
   p.WidthCm = double(PrintWidth(*painter));
   p.HeightCm = double(PrintHeight(*painter));

@@ -1,15 +1,14 @@
 #include "app/PrintChecks.h"
 
 #include "painters/Painter.h"
+#include "painters/PrintSize.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
-
-#include "platform/SafeSave.h"
 
 namespace {
 
@@ -42,22 +41,11 @@ QString SharedTarget(const QList<QPair<QString, QString>>& outputs)
 
 PrintSheet PlannedSheet(tAnamorph& anamorph, Scalar resolution, const SheetInfo& info)
 {
-  // The painters' extent: from the paper origin over the corner points that land.
-  Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
-  const int w = anamorph.Picture->Width(), h = anamorph.Picture->Height();
-  for (int x = 0; x <= ExtentLast(w); ++x)
-    for (int y = 0; y <= ExtentLast(h); ++y)
-      if (anamorph.MapHit[x][y]) {
-        minU = std::min(minU, Ext(anamorph.MapU[x][y]));
-        maxU = std::max(maxU, Ext(anamorph.MapU[x][y]));
-        minV = std::min(minV, Ext(anamorph.MapV[x][y]));
-        maxV = std::max(maxV, Ext(anamorph.MapV[x][y]));
-      }
-  const Ext res = resolution;
-  const Ext width = std::round((maxU - minU) * res), height = std::round((maxV - minV) * res);
+  const PrintExtent extent = PrintExtentOf(anamorph);
+  const PrintSize size = PrintSizeOf(extent, resolution);
   // One bit a pixel: only its size is read.
-  const QImage print(int(std::max<Ext>(width, 1)), int(std::max<Ext>(height, 1)), QImage::Format_Mono);
-  return MakePrintSheet(print, PrintPlacement{minU, maxV, resolution, resolution}, &anamorph, info);
+  const QImage print(int(std::max(size.Width, 1.0)), int(std::max(size.Height, 1.0)), QImage::Format_Mono);
+  return MakePrintSheet(print, PrintPlacement{extent.MinU, extent.MaxV, resolution, resolution}, &anamorph, info);
 }
 
 int PageCountOf(const PrintSheet& sheet, const PageSetup& setup) { return int(PlanPages(sheet, setup).Pages.size()); }
@@ -68,12 +56,4 @@ QString ManyPagesText(int pages, const PageSetup& setup)
     .arg(pages)
     .arg(PaperText(setup))
     .arg(ManyPagesLimit);
-}
-
-QString ManyPagesQuestion(const PrintSheet& sheet, const PageSetup& setup)
-{
-  const int pages = PageCountOf(sheet, setup);
-  if (pages <= ManyPagesLimit)
-    return QString();
-  return ManyPagesText(pages, setup) + QStringLiteral(". Make all %1 pages?").arg(pages);
 }

@@ -32,7 +32,3 @@ int PageCountOf(const PrintSheet& sheet, const PageSetup& setup);
 
 // "The print would be tiled over 120 pages of A4, more than 20" (pages above the limit).
 QString ManyPagesText(int pages, const PageSetup& setup);
-
-// The question to ask before the set-up's pages are made, when they are more than
-// ManyPagesLimit; empty when there is nothing to ask. Raises EUserError as PageCountOf.
-QString ManyPagesQuestion(const PrintSheet& sheet, const PageSetup& setup);

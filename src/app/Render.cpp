@@ -1,25 +1,76 @@
 #include "app/Render.h"
 
 #include "painters/FinePainter.h"
-
-#include "painters/PrintSize.h"
+#include "platform/Services.h"
 
 #include <cstdio>
 
-std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi, PicturePixels pixels)
-{
-  return PaintPrintAtResolution(anamorph, painterIndex, ResolutionFromDpi(dpi), pixels);
-}
+namespace {
 
-std::unique_ptr<tPainter> PaintPrintAtResolution(tAnamorph& anamorph, int painterIndex, Scalar resolution,
-                                                 PicturePixels pixels)
+// The painting itself: every check is behind it.
+std::unique_ptr<tPainter> Paint(tAnamorph& anamorph, const PrintOrder& order)
 {
-  RefuseTooLargePrint(EstimatePrint(anamorph, resolution));
-  std::unique_ptr<tPainter> painter = MakePainter(painterIndex, &anamorph, resolution);
+  std::unique_ptr<tPainter> painter = MakePainter(order.PainterIndex, &anamorph, order.Resolution);
   if (auto* fine = dynamic_cast<tFinePainter*>(painter.get()))
-    fine->Pixels = pixels;
+    fine->Pixels = order.Pixels;
   painter->Paint();
   return painter;
+}
+
+// What the page set-up refuses, as the road's refusal at its pages.
+template <class Work>
+auto PagesStep(Work work)
+{
+  try {
+    return work();
+  } catch (const EUserError& e) {
+    throw EPrintRefused(EPrintRefused::Step::Pages, e.Message);
+  }
+}
+
+}  // namespace
+
+bool AskingConsent::PaintLarge(const PrintSize& size)
+{
+  return GetServices().Messages->Confirm(QStringLiteral("The print will be %1. Paint it?").arg(PrintSizeText(size)));
+}
+
+bool AskingConsent::MakeManyPages(int pages, const PageSetup& setup)
+{
+  return GetServices().Messages->Confirm(ManyPagesText(pages, setup) +
+                                         QStringLiteral(". Make all %1 pages?").arg(pages));
+}
+
+bool AgreePages(const PrintSheet& sheet, const PageSetup& setup, IPrintConsent& consent)
+{
+  const int pages = PagesStep([&] { return PageCountOf(sheet, setup); });
+  return pages <= ManyPagesLimit || consent.MakeManyPages(pages, setup);
+}
+
+std::unique_ptr<tPainter> MakePrint(tAnamorph& anamorph, const PrintOrder& order, IPrintConsent& consent)
+{
+  const PrintSize size = EstimatePrint(anamorph, order.Resolution);
+  try {
+    RefuseTooLargePrint(size);
+  } catch (const EUserError& e) {
+    throw EPrintRefused(EPrintRefused::Step::Size, e.Message);
+  }
+  // The pages are planned from the mapping, so a refusal costs no painting.
+  if (order.Pages) {
+    const PrintSheet planned = PagesStep([&] { return PlannedSheet(anamorph, order.Resolution, order.Sheet); });
+    if (!AgreePages(planned, *order.Pages, consent))
+      return nullptr;
+  }
+  if (JudgePrint(size) == PrintVerdict::Large && !consent.PaintLarge(size))
+    return nullptr;
+  consent.WillPaint();
+  return Paint(anamorph, order);
+}
+
+std::unique_ptr<tPainter> PaintPrint(tAnamorph& anamorph, int painterIndex, Ext dpi, PicturePixels pixels)
+{
+  AgreeingConsent yes;
+  return MakePrint(anamorph, PrintOrder{painterIndex, ResolutionFromDpi(dpi), pixels, std::nullopt, SheetInfo{}}, yes);
 }
 
 QByteArray MappingCsv(const tAnamorph& a)

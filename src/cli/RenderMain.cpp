@@ -11,7 +11,6 @@
 #include "app/View3D.h"
 #include "cli/RenderOptions.h"
 #include "painters/PainterTable.h"
-#include "painters/PrintSize.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Services.h"
@@ -108,24 +107,48 @@ SheetInfo InfoFor(const RenderOptions& options, const QString& picture)
   return SheetInfo{options.Scene, picture, QLatin1String(Painters()[std::size_t(options.PainterIndex)].Name)};
 }
 
-// The PDF's pages, planned before the print is painted: a set-up that leaves no
-// room, or tiles the print over very many pages unasked, is refused.
-std::optional<int> CheckPages(const RenderOptions& options, tAnamorph& anamorph)
-{
-  if (!options.Pdf)
-    return std::nullopt;
-  int pages = 0;
-  try {
-    pages =
-      PageCountOf(PlannedSheet(anamorph, options.Resolution, InfoFor(options, anamorph.PictureFile)), options.Pages);
-  } catch (const EUserError& e) {
-    return Fail(kExitBadInput, QStringLiteral("--pdf: ") + e.Message);
+// The command line's answers on the road to the print: a large print is painted
+// with a warning, very many PDF pages only with --many-pages.
+class FlagConsent : public IPrintConsent {
+public:
+  explicit FlagConsent(const RenderOptions& options) : options_(options) {}
+  bool PaintLarge(const PrintSize& size) override
+  {
+    std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(size)));
+    return true;
   }
-  if (pages > ManyPagesLimit && !options.ManyPages)
-    return Fail(kExitBadInput, QStringLiteral("--pdf: ") + ManyPagesText(pages, options.Pages) +
-                                 QStringLiteral(". Give --many-pages to make them, or choose a larger --page, "
-                                                "smaller --margin, a lower --dpi or --fit scale"));
-  return std::nullopt;
+  bool MakeManyPages(int pages, const PageSetup& setup) override
+  {
+    if (options_.ManyPages)
+      return true;
+    Fail(kExitBadInput, QStringLiteral("--pdf: ") + ManyPagesText(pages, setup) +
+                          QStringLiteral(". Give --many-pages to make them, or choose a larger --page, "
+                                         "smaller --margin, a lower --dpi or --fit scale"));
+    return false;
+  }
+
+private:
+  const RenderOptions& options_;
+};
+
+// The print, refused before any painting when it is too large or its PDF's pages are
+// impossible or too many unasked; null after saying why.
+std::unique_ptr<tPainter> PaintOrRefuse(const RenderOptions& options, tAnamorph& anamorph)
+{
+  PrintOrder order{options.PainterIndex, options.Resolution, options.Pixels, std::nullopt, SheetInfo{}};
+  if (options.Pdf) {
+    order.Pages = options.Pages;
+    order.Sheet = InfoFor(options, anamorph.PictureFile);
+  }
+  FlagConsent consent(options);
+  try {
+    return MakePrint(anamorph, order, consent);
+  } catch (const EPrintRefused& e) {
+    const QString where = e.Refused == EPrintRefused::Step::Size ? QStringLiteral("--dpi %1: ").arg(options.DpiText)
+                                                                 : QStringLiteral("--pdf: ");
+    Fail(kExitBadInput, where + e.Message);
+    return nullptr;
+  }
 }
 
 // Calculates and paints the scene's anamorphosis and writes every file asked for.
@@ -142,18 +165,9 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   if (options.Mapping)
     WriteFile(*options.Mapping, MappingCsv(anamorph));
   progress.SetWhat("Painting   ");
-  const PrintSize estimate = EstimatePrint(anamorph, options.Resolution);
-  try {
-    RefuseTooLargePrint(estimate);
-  } catch (const ECatoptric& e) {
-    return Fail(kExitBadInput, QStringLiteral("--dpi %1: ").arg(options.DpiText) + e.Message);
-  }
-  if (auto stop = CheckPages(options, anamorph))
-    return *stop;
-  if (JudgePrint(estimate) == PrintVerdict::Large)
-    std::fprintf(stderr, "catoptric-render: warning: the print will be %s\n", qPrintable(PrintSizeText(estimate)));
-  const std::unique_ptr<tPainter> painter =
-    PaintPrintAtResolution(anamorph, options.PainterIndex, options.Resolution, options.Pixels);
+  const std::unique_ptr<tPainter> painter = PaintOrRefuse(options, anamorph);
+  if (!painter)
+    return kExitBadInput;
   if (painter->Bitmap->Empty() && (options.Output || options.Pdf))
     return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
   if (options.Pdf || options.Marks)

@@ -19,24 +19,32 @@ double PhysicalMemory()
 
 }  // namespace
 
-PrintSize EstimatePrint(const tAnamorph& a, Scalar resolution)
+PrintExtent PrintExtentOf(const tAnamorph& a, ExtentPoints points)
 {
-  // The same extent the painters take: from the paper origin over the corner points
-  // that reach the paper.
   const int W = a.Picture->Width();
   const int H = a.Picture->Height();
-  Ext minU = 0, maxU = 0, minV = 0, maxV = 0;
-  for (int x = 0; x <= ExtentLast(W); ++x)
-    for (int y = 0; y <= ExtentLast(H); ++y)
+  const int first = points == ExtentPoints::Inner ? 1 : 0;
+  const int lastX = points == ExtentPoints::Painted ? ExtentLast(W) : W - first;
+  const int lastY = points == ExtentPoints::Painted ? ExtentLast(H) : H - first;
+  PrintExtent e;
+  for (int x = first; x <= lastX; ++x)
+    for (int y = first; y <= lastY; ++y)
       if (a.MapHit[x][y]) {
-        minU = std::min(minU, Ext(a.MapU[x][y]));
-        maxU = std::max(maxU, Ext(a.MapU[x][y]));
-        minV = std::min(minV, Ext(a.MapV[x][y]));
-        maxV = std::max(maxV, Ext(a.MapV[x][y]));
+        e.MinU = std::min(e.MinU, Ext(a.MapU[x][y]));
+        e.MaxU = std::max(e.MaxU, Ext(a.MapU[x][y]));
+        e.MinV = std::min(e.MinV, Ext(a.MapV[x][y]));
+        e.MaxV = std::max(e.MaxV, Ext(a.MapV[x][y]));
       }
-  const Ext res = resolution;
-  return PrintSize{double(std::round((maxU - minU) * res)), double(std::round((maxV - minV) * res))};
+  return e;
 }
+
+PrintSize PrintSizeOf(const PrintExtent& e, Scalar resolution)
+{
+  const Ext res = resolution;
+  return PrintSize{double(std::round((e.MaxU - e.MinU) * res)), double(std::round((e.MaxV - e.MinV) * res))};
+}
+
+PrintSize EstimatePrint(const tAnamorph& a, Scalar resolution) { return PrintSizeOf(PrintExtentOf(a), resolution); }
 
 PrintVerdict JudgePrint(const PrintSize& size)
 {

@@ -21,7 +21,19 @@ constexpr double LargePrintPixels = 100e6;
 
 enum class PrintVerdict { Fine, Large, TooLarge };
 
-// The bitmap size the painters will make at this resolution (pixels per paper unit).
+// Where a print lies on the paper, in paper units: from the paper origin over the
+// corner points that reach the paper.
+struct PrintExtent {
+  Ext MinU = 0, MaxU = 0, MinV = 0, MaxV = 0;
+};
+// The corner points that count: those the painters take (ExtentLast's), every one,
+// or every one but the outermost all round.
+enum class ExtentPoints { Painted, All, Inner };
+PrintExtent PrintExtentOf(const tAnamorph& anamorph, ExtentPoints points = ExtentPoints::Painted);
+// The bitmap size of that extent at this resolution (pixels per paper unit).
+PrintSize PrintSizeOf(const PrintExtent& extent, Scalar resolution);
+
+// The bitmap size the painters will make at this resolution.
 PrintSize EstimatePrint(const tAnamorph& anamorph, Scalar resolution);
 PrintVerdict JudgePrint(const PrintSize& size);
 // "12000 x 9000 pixels (108 megapixels, 432 MB)".

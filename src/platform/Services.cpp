@@ -21,14 +21,6 @@ public:
   void SetBitmap(const TBitmap&) override {}
 };
 
-class NoProgress : public IProgress {
-public:
-  void Show() override {}
-  void Hide() override {}
-  void SetMax(int) override {}
-  void SetPosition(int) override {}
-};
-
 SilentMessages g_messages;
 NoDialogs g_dialogs;
 EmptyClipboard g_clipboard;

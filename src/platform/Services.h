@@ -51,6 +51,15 @@ public:
   virtual void SetPosition(int position) = 0;
 };
 
+// Shows nothing: the default until a progress window is installed.
+class NoProgress : public IProgress {
+public:
+  void Show() override {}
+  void Hide() override {}
+  void SetMax(int) override {}
+  void SetPosition(int) override {}
+};
+
 struct Services {
   IMessages* Messages;
   IPictureDialogs* Dialogs;
@@ -75,4 +84,17 @@ public:
   void Position(int position) { GetServices().Progress->SetPosition(position); }
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+// While it lives, long loops report to no progress window (work the user does not wait for).
+class QuietProgress {
+public:
+  QuietProgress() : saved_(GetServices().Progress) { GetServices().Progress = &silent_; }
+  ~QuietProgress() { GetServices().Progress = saved_; }
+  QuietProgress(const QuietProgress&) = delete;
+  QuietProgress& operator=(const QuietProgress&) = delete;
+
+private:
+  NoProgress silent_;
+  IProgress* saved_;
 };

@@ -4,7 +4,6 @@
 #include "app/Render.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
-#include "painters/PrintSize.h"
 #include "platform/Services.h"
 #include "platform/Text.h"
 #include "ui/ControlTable.h"
@@ -17,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 // The wait cursor while a print is painted (the progress window shows how far).
 struct BusyCursor {
@@ -24,6 +25,32 @@ struct BusyCursor {
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The user's answers. The window hides while the print is painted and comes back
+// when the painting fails (the consent goes before Painted is said).
+class PaintingConsent : public AskingConsent {
+public:
+  explicit PaintingConsent(QWidget& window) : window_(window) {}
+  ~PaintingConsent() override
+  {
+    if (busy_) {
+      busy_.reset();
+      window_.show();
+    }
+  }
+  PaintingConsent(const PaintingConsent&) = delete;
+  PaintingConsent& operator=(const PaintingConsent&) = delete;
+  void WillPaint() override
+  {
+    window_.hide();
+    busy_.emplace();
+  }
+  void Painted() { busy_.reset(); }
+
+private:
+  QWidget& window_;
+  std::optional<BusyCursor> busy_;
 };
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
@@ -83,26 +110,19 @@ void TZeichnenOpt::OKClick()
     return;
   }
   const Ext dpi = StrToFloat(ResVal->text());
-  const Scalar resolution = ResolutionFromDpi(dpi);
-  const PrintSize size = EstimatePrint(*Anamorph, resolution);
-  RefuseTooLargePrint(size);
-  if (JudgePrint(size) == PrintVerdict::Large &&
-      !GetServices().Messages->Confirm(QStringLiteral("The print will be %1. Paint it?").arg(PrintSizeText(size))))
-    return;
-  // The command line paints through the same PaintPrint, so both give the same print.
-  // It makes the painter and paints in one step: a print it refuses (too large) leaves
-  // this window open with its values, as a refused resolution does.
-  hide();
-  try {
-    const BusyCursor busy;
-    // Sharp unless Smooth is chosen.
-    const PicturePixels pixels =
-      Pixels->currentText() == kPicturePixels[1] ? PicturePixels::Smooth : PicturePixels::Sharp;
-    Painter = PaintPrintAtResolution(*Anamorph, i, resolution, pixels);
-  } catch (...) {
-    show();
-    throw;
+  // Sharp unless Smooth is chosen.
+  const PicturePixels pixels =
+    Pixels->currentText() == kPicturePixels[1] ? PicturePixels::Smooth : PicturePixels::Sharp;
+  // The command line walks the same road, so both give the same print. A print it
+  // refuses (too large) leaves this window open with its values, as a refused
+  // resolution does.
+  {
+    PaintingConsent consent(*this);
+    Painter = MakePrint(*Anamorph, PrintOrder{i, ResolutionFromDpi(dpi), pixels, std::nullopt, SheetInfo{}}, consent);
+    consent.Painted();
   }
+  if (!Painter)
+    return;
   Ausgabe = new TAusgabe(this, view_);
   Ausgabe->ShowPrint(*Painter);
   // Placed once its size is known, so all of it is on the screen.

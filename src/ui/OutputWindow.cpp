@@ -1,7 +1,7 @@
 #include "ui/OutputWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/PrintChecks.h"
+#include "app/Render.h"
 #include "painters/Painter.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
@@ -315,8 +315,8 @@ void TAusgabe::Drucken1Click()
 
 bool TAusgabe::PagesAgreed(const PrintSheet& sheet, const PageSetup& setup) const
 {
-  const QString question = ManyPagesQuestion(sheet, setup);
-  return question.isEmpty() || GetServices().Messages->Confirm(question);
+  AskingConsent ask;
+  return AgreePages(sheet, setup, ask);
 }
 
 void TAusgabe::PdfExport1Click()
