@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "scene/View.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,17 @@ protected:
       for (int x = 0; x < w; ++x)
         b.SetPixel(x, y, RGBColor((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256));
     b.SaveAsBitmap(Path(name));
+    return Path(name);
+  }
+
+  // A photo-like picture of w x h pixels: smooth, so its size does not change the print.
+  QString WritePhoto(const QString& name, int w, int h) const
+  {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        image.setPixel(x, y, qRgb(255 * x / w, 255 * y / h, 128 + 100 * ((x * 8 / w + y * 8 / h) % 2)));
+    image.save(Path(name));
     return Path(name);
   }
 

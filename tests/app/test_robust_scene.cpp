@@ -6,6 +6,7 @@
 #include "painters/PrintSize.h"
 #include "platform/SafeSave.h"
 #include "scene_fixture.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,7 @@
 
 namespace {
 
-QByteArray Read(const QString& name)
-{
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using catoptric::test::ReadFile;
 
 class RobustScene : public SceneFixture {
 protected:
@@ -30,17 +27,17 @@ TEST_F(RobustScene, FailedSaveLeavesTheOldSceneFile)
   CylinderScene(WritePicture(QStringLiteral("pic.bmp"), 4, 4));
   const QString name = Path(QStringLiteral("s.json"));
   SaveScene(*view, name);
-  const QByteArray old = Read(name);
+  const QByteArray old = ReadFile(name);
   view->ViewOpt->Zoom = 40.0L;
   for (const qint64 after : {qint64(0), qint64(10), qint64(old.size() - 1)}) {
     SCOPED_TRACE(after);
     InjectSaveFailureAfter(after);
     EXPECT_THROW(SaveScene(*view, name), EFileError);
     InjectSaveFailureAfter(-1);
-    EXPECT_EQ(Read(name), old);
+    EXPECT_EQ(ReadFile(name), old);
   }
   SaveScene(*view, name);
-  EXPECT_NE(Read(name), old);
+  EXPECT_NE(ReadFile(name), old);
 }
 
 // A clipboard picture never overwrites a file that is there, and a second save reuses its own.
@@ -55,9 +52,9 @@ TEST_F(RobustScene, ClipboardPictureTakesAFreeName)
   other.close();
 
   SaveScene(*view, Path(QStringLiteral("clip.json")));
-  EXPECT_EQ(Read(taken), QByteArray("another scene's picture"));
+  EXPECT_EQ(ReadFile(taken), QByteArray("another scene's picture"));
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("clip-picture-2.bmp"))));
-  EXPECT_TRUE(Read(Path(QStringLiteral("clip.json"))).contains("clip-picture-2.bmp"));
+  EXPECT_TRUE(ReadFile(Path(QStringLiteral("clip.json"))).contains("clip-picture-2.bmp"));
   SaveScene(*view, Path(QStringLiteral("clip.json")));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("clip-picture-3.bmp"))));
 
@@ -70,9 +67,9 @@ TEST_F(RobustScene, SavingTheSceneOverItsPictureIsRefused)
 {
   const QString picture = WritePicture(QStringLiteral("p.bmp"), 3, 3);
   CylinderScene(picture);
-  const QByteArray old = Read(picture);
+  const QByteArray old = ReadFile(picture);
   EXPECT_THROW(SaveScene(*view, picture), EFileError);
-  EXPECT_EQ(Read(picture), old);
+  EXPECT_EQ(ReadFile(picture), old);
 }
 
 QByteArray Nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }

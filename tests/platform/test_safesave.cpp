@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
+#include "support/files.h"
 #include "support/small_disk.h"
 
 #include <QDir>
@@ -21,11 +22,7 @@
 
 namespace {
 
-QByteArray Read(const QString& name)
-{
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using catoptric::test::ReadFile;
 
 void Write(const QString& name, const QByteArray& data)
 {
@@ -88,7 +85,7 @@ TEST_F(InjectedFailure, OldFileStaysAndTheFailureIsReported)
         EXPECT_TRUE(e.Message.contains(name)) << e.what();
       }
       InjectSaveFailureAfter(-1);
-      EXPECT_EQ(Read(name), old);
+      EXPECT_EQ(ReadFile(name), old);
       EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "a temporary file was left behind";
       QFile::remove(name);
     }
@@ -102,7 +99,7 @@ TEST_F(InjectedFailure, WithoutFailureTheNewFileIsComplete)
     const QString name = dir.filePath(QString::fromLatin1(s.file));
     Write(name, "old");
     s.save(name);
-    const QByteArray got = Read(name);
+    const QByteArray got = ReadFile(name);
     EXPECT_GT(got.size(), 1000);
     if (QByteArray(s.file).endsWith(".bmp") || QByteArray(s.file).endsWith(".png")) {
       QImage back;
@@ -125,7 +122,7 @@ TEST(SmallDiskSave, FullDiskKeepsTheOldFile)
     Write(name, old);
     disk.FillLeaving(8 * 1024);
     EXPECT_THROW(s.save(name), EFileError);
-    EXPECT_EQ(Read(name), old);
+    EXPECT_EQ(ReadFile(name), old);
     QFile::remove(disk.Path(QStringLiteral("filler")));
     QFile::remove(name);
   }

@@ -2,6 +2,7 @@
 
 #include "app/SceneFile.h"
 #include "objects/Sphere.h"
+#include "support/files.h"
 #include "ui/DrawingOptions.h"
 #include "ui/EyeViewWindow.h"
 #include "ui/OutputWindow.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using catoptric::test::ReadFile;
 
 void WriteAll(const QString& path, const QByteArray& text)
 {
@@ -116,7 +113,7 @@ TEST_F(SceneFileTest, OpensTheExamplesAndEachReplacesTheScene)
 
 TEST_F(SceneFileTest, ABadSceneFileIsReportedAndTheSceneStays)
 {
-  const QByteArray good = ReadAll(dir.filePath("cylinder-mirror.json"));
+  const QByteArray good = ReadFile(dir.filePath("cylinder-mirror.json"));
   ASSERT_FALSE(good.isEmpty());
   const struct {
     const char* name;
