@@ -63,7 +63,7 @@ std::unique_ptr<tPainter> MakePrint(tAnamorph& anamorph, const PrintOrder& order
   }
   if (JudgePrint(size) == PrintVerdict::Large && !consent.PaintLarge(size))
     return nullptr;
-  consent.WillPaint();
+  consent.WillPaint(size);
   return Paint(anamorph, order);
 }
 

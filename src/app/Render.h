@@ -26,8 +26,8 @@ public:
   virtual bool PaintLarge(const PrintSize& size) = 0;
   // A sheet tiled over more than ManyPagesLimit pages: true to make them all.
   virtual bool MakeManyPages(int pages, const PageSetup& setup) = 0;
-  // Everything is agreed and the painting starts.
-  virtual void WillPaint() {}
+  // Everything is agreed and the painting of a print of that size starts.
+  virtual void WillPaint(const PrintSize& size) { (void)size; }
 };
 
 // Says yes to everything: for callers that want the print whatever its size.

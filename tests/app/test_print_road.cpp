@@ -25,7 +25,7 @@ public:
     Pages = pages;
     return many_;
   }
-  void WillPaint() override { Asked += QStringLiteral("paint "); }
+  void WillPaint(const PrintSize&) override { Asked += QStringLiteral("paint "); }
 
   QString Asked;
   int Pages = 0;
