@@ -53,7 +53,8 @@ constexpr Ext kStartZoom = StartZoom;
 constexpr Ext kMinZoom = MinViewZoom;
 constexpr Ext kMaxZoom = MaxViewZoom;
 const QString kTitle = QStringLiteral("DuzEdo");
-constexpr int kNoteMs = 15000;  // how long a note stays in the status line
+constexpr int kNoteMs = 15000;    // how long a note stays in the status line
+constexpr int kAfterLoopMs = 50;  // how often a redraw waiting for a loop's end looks again
 
 // Long loops report here as well as to the "Calculate" window: the status line's bar is
 // in a window that is on the screen already, and the wait cursor says the program works.
@@ -90,6 +91,11 @@ public:
       inner_->SetPosition(position);
     bar_.setValue(position);
     bar_.repaint();
+  }
+  void SetTask(const QString& task) override
+  {
+    if (inner_)
+      inner_->SetTask(task);
   }
 
 private:
@@ -341,6 +347,11 @@ void TDuzEdo::RedrawLater()
     redrawPending_ = false;
     if (!view_)
       return;
+    // A loop letting the screen repaint reads the scene: it is drawn once the loop is done.
+    if (ProgressScope::Running()) {
+      QTimer::singleShot(kAfterLoopMs, this, [this] { RedrawLater(); });
+      return;
+    }
     try {
       view_->Redraw();
     } catch (...) {
@@ -381,6 +392,8 @@ void TDuzEdo::UpdateStatus()
   selectedLabel_->setText(view_->Selected ? QStringLiteral("Selected: ") + ObjectName(*view_->Selected)
                                           : QStringLiteral("Nothing selected"));
   hintLabel_->setText(view_->First ? QString() : EmptySceneHint);
+  // In an empty scene there is nothing to select: the hint gets the room.
+  selectedLabel_->setVisible(view_->First != nullptr);
 }
 
 void TDuzEdo::ShowPointer(int x, int y)
@@ -434,7 +447,10 @@ void TDuzEdo::test()
       return;
     view_->ViewOpt->Width = w;
     view_->ViewOpt->Height = h;
-    Guarded([this] { view_->Redraw(); });
+    if (ProgressScope::Running())
+      RedrawLater();
+    else
+      Guarded([this] { view_->Redraw(); });
   };
   image_->OnWheel = [this](int x, int y, int steps) {
     Guarded([&] {
@@ -574,8 +590,10 @@ void TDuzEdo::Zeichnen1Click()
   tAnamorph* a = view_ ? AnamorphOf(*view_) : nullptr;
   if (!a)
     return;
-  if (!a->Calculated)
+  if (!a->Calculated) {
+    const ProgressTask task(QStringLiteral("Tracing one ray per picture corner point"));
     a->Calculate();
+  }
   TZeichnenOpt* options = NewZeichnenOpt();
   options->SetAnamorph(a);
   options->show();

@@ -82,12 +82,12 @@ std::vector<ControlSpec> TAnaOpt::Controls()
     {"PicThumb", Label, "", 16, 308, kThumb.width(), kThumb.height()},
     {"PicLabel", Label, "No picture chosen", 72, 316, 170, 21},
     {"ScaleLabel", Label, "Picture scale %", 16, 362},
-    {"ScaleVal", Edit, "100", 136, 360, 89, 21},
+    {"ScaleVal", Edit, "100", 152, 360, 89, 21},
     {"ShiftLabel", Label, "Shift (widths, heights)", 16, 390},
-    {"ShiftXVal", Edit, "0", 136, 388, 42, 21},
-    {"ShiftYVal", Edit, "0", 183, 388, 42, 21},
+    {"ShiftXVal", Edit, "0", 152, 388, 42, 21},
+    {"ShiftYVal", Edit, "0", 199, 388, 42, 21},
     {"HeightLabel", Label, "Mirror height cm", 16, 418},
-    {"HeightVal", Edit, "", 136, 416, 89, 21},
+    {"HeightVal", Edit, "", 152, 416, 89, 21},
     {"FitPage", Button, "Fit to page", 56, 446, 129, 25},
   };
 }
@@ -101,6 +101,7 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   resize(ClientFromOuter(QSize(257, 334 + kPictureRow + kDesignRows), FrameKind::SizeableToolWindow));
 
   MakeControls(Controls(), this);
+  FitLabelsBeforeNeighbours(Controls(), *this);
   Kamera = FindControl<QPushButton>(*this, "Kamera");
   Spiegel = FindControl<QPushButton>(*this, "Spiegel");
   Papier = FindControl<QPushButton>(*this, "Papier");
@@ -129,6 +130,12 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   FitPage->setToolTip(QStringLiteral("The largest picture scale at which the print, where the mirror stands and "
                                      "the marks fit on one page of Page set-up"));
 
+  Kamera->setToolTip(
+    QStringLiteral("Select the camera in the side view first, then press this to take it as the camera"));
+  Spiegel->setToolTip(
+    QStringLiteral("Select the mirror body in the side view first, then press this to take it as the mirror"));
+  Papier->setToolTip(QStringLiteral("Select the plane or cylinder that carries the paper in the side view first, then "
+                                    "press this to take it as the paper"));
   Label4->setEnabled(false);
   IoRVal->setEnabled(false);
   PicThumb->setAlignment(Qt::AlignCenter);
@@ -234,7 +241,8 @@ void TAnaOpt::ShowPicture()
     name = QFileInfo(PicName).fileName();
     image.load(PicName);
   }
-  PicLabel->setText(name);
+  // A long name keeps its start and its end, with an ellipsis between; the tip has it whole.
+  PicLabel->setText(PicLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, PicLabel->width()));
   PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
   PicThumb->setPixmap(image.isNull()
                         ? QPixmap()

@@ -208,3 +208,24 @@ TEST_F(PagesUi, AChangedSetUpLeavesTheMirrorUnmarked)
 }
 
 }  // namespace
+
+// "Export PDF ..." adds .pdf to a name without extension, as the scene save adds .json;
+// a name with one is used as it is.
+TEST_F(PagesUi, ExportPdfAddsTheExtensionToANameWithout)
+{
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  for (const Case& c : {Case{"sheet", "sheet.pdf"}, Case{"sheet.v2", "sheet.v2"}, Case{"other.pdf", "other.pdf"}}) {
+    SCOPED_TRACE(c.typed);
+    out->AskPdfFile = [&](QString& name) {
+      name = dir.filePath(QLatin1String(c.typed));
+      return true;
+    };
+    Child<QAction>(out, "PdfExport1")->trigger();
+    ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+    EXPECT_GE(pdf::PageCount(dir.filePath(QLatin1String(c.written))), 1);
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sheet"))));
+}
