@@ -105,8 +105,14 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     ConnectGuarded(action, &QAction::triggered, this, c.handler);
   }
   AskPdfFile = [this](QString& name) {
-    name = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
-    return !name.isEmpty();
+    // The dialog adds .pdf itself, so it asks about overwriting the file that will be written.
+    QFileDialog dialog(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return false;
+    name = dialog.selectedFiles().front();
+    return true;
   };
 
   Image->setObjectName(QStringLiteral("Image"));

@@ -54,9 +54,10 @@ void TDone::Show()
   raise();
   QElapsedTimer waited;
   waited.start();
+  QCoreApplication::processEvents(kNoInput);
   while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
-    QCoreApplication::processEvents(kNoInput);
     QThread::msleep(2);
+    QCoreApplication::processEvents(kNoInput);
   }
   repaint();
   sinceAlive_.start();
