@@ -1,11 +1,15 @@
 #include "anamorphosis/Anamorphosis.h"
 
+#include "anamorphosis/Rules.h"
+
 #include "objects/Camera.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
+#include "platform/Text.h"
 #include "scene/View.h"
 
 #include <QPainter>
@@ -71,24 +75,25 @@ void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
 
 namespace {
 
-// False when Camera is no camera; raises EUserError when there is no paper.
-bool PartsGiven(const tRayObject* Camera, const tRayObject* Paper)
+// The rules every anamorphosis follows, before anything is read or made.
+void RefuseFaults(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, Scalar RefractIndex)
 {
-  if (!Camera || Camera->Kind != okCamera)
-    return false;
-  if (!Paper)
-    throw EUserError(QStringLiteral("An anamorphosis needs a paper."));
-  return true;
+  AnamorphFault fault = CheckAnamorphParts(Camera, Mirror, Paper, true);
+  if (fault == AnamorphFault::None)
+    fault = CheckRefractiveIndex(RefractIndex);
+  if (fault != AnamorphFault::None)
+    throw EUserError(AnamorphFaultText(fault, Paper, FloatToStr(RefractIndex)));
 }
 
 }  // namespace
 
 std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                             const QString& PictureName, int AnaType, Scalar RefractIndex,
-                                             const PictureDesign& design)
+                                             const QString& PictureName, int AnaType, Scalar RefractIndex)
 {
-  if (!PartsGiven(Camera, Paper))
+  if (!Camera || Camera->Kind != okCamera)
     return nullptr;
+  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
+
   // The picture is read and checked before the (large) object is made.
   TBitmap picture;
   if (PictureName == ClipboardPictureName) {
@@ -98,27 +103,24 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
   } else {
     LoadPicture(PictureName, picture);
   }
-  std::unique_ptr<tAnamorph> ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex, design);
-  if (PictureName != ClipboardPictureName)
+  auto ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex);
+  if (ana && PictureName != ClipboardPictureName)
     ana->PictureFile = PictureName;
   return ana;
 }
 
 std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                             const TBitmap& picture, int AnaType, Scalar RefractIndex,
-                                             const PictureDesign& design)
+                                             const TBitmap& Picture, int AnaType, Scalar RefractIndex)
 {
-  if (!PartsGiven(Camera, Paper))
+  if (!Camera || Camera->Kind != okCamera)
     return nullptr;
-  CheckPictureNotEmpty(picture);
+  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
+  CheckPictureNotEmpty(Picture);
   auto ana =
     std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);
-  ana->SetPicture(picture);
-  ana->PictureScale = design.Scale;
-  ana->ShiftX = design.ShiftX;
-  ana->ShiftY = design.ShiftY;
-  ana->MirrorHeight = design.MirrorHeight;
-  ana->Refit();
+  ana->SetPicture(Picture);
+  ana->FitPixelSize();
+  ana->Camera->HalfHeight = ana->FrameHalfHeight();
   return ana;
 }
 
@@ -436,8 +438,8 @@ void tAnamorph::Draw()
     }
     return;
   }
-  FitHalfHeight();
   const int H = Picture->Height();
+  Camera->HalfHeight = FrameHalfHeight();
 
   TCanvas& canvas = Canvas();
   auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };

@@ -59,10 +59,8 @@ Scalar tAnaTracer::PictureQ(Ext y, int H) const
 void tAnamorph::Refit()
 {
   FitPixelSize();
-  FitHalfHeight();
+  Camera->HalfHeight = FrameHalfHeight();
 }
-
-void tAnamorph::FitHalfHeight() { Camera->HalfHeight = Ext(Picture->Height()) * PixelSize * 0.5L; }
 
 Ext tAnamorph::HeightAbovePaper(const tVector& P) const
 {

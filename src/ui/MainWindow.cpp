@@ -16,10 +16,10 @@
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
+#include "ui/StatusProgress.h"
 #include "ui/View3DWindow.h"
 #include "ui/ViewNavigation.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -55,64 +55,6 @@ constexpr Ext kMaxZoom = MaxViewZoom;
 const QString kTitle = QStringLiteral("DuzEdo");
 constexpr int kNoteMs = 15000;    // how long a note stays in the status line
 constexpr int kAfterLoopMs = 50;  // how often a redraw waiting for a loop's end looks again
-
-// Long loops report here as well as to the "Calculate" window: the status line's bar is
-// in a window that is on the screen already, and the wait cursor says the program works.
-class StatusProgress : public IProgress {
-public:
-  StatusProgress(QProgressBar& bar, IProgress* inner) : bar_(bar), inner_(inner) {}
-  ~StatusProgress() override { Busy(false); }
-  void Show() override
-  {
-    if (inner_)
-      inner_->Show();
-    bar_.setValue(0);
-    bar_.show();
-    bar_.repaint();
-    Busy(true);
-  }
-  void Hide() override
-  {
-    if (inner_)
-      inner_->Hide();
-    bar_.hide();
-    Busy(false);
-  }
-  void SetMax(int max) override
-  {
-    if (inner_)
-      inner_->SetMax(max);
-    bar_.setMaximum(max);
-    bar_.repaint();
-  }
-  void SetPosition(int position) override
-  {
-    if (inner_)
-      inner_->SetPosition(position);
-    bar_.setValue(position);
-    bar_.repaint();
-  }
-  void SetTask(const QString& task) override
-  {
-    if (inner_)
-      inner_->SetTask(task);
-  }
-
-private:
-  void Busy(bool busy)
-  {
-    if (busy == busy_)
-      return;
-    busy_ = busy;
-    if (busy)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      QApplication::restoreOverrideCursor();
-  }
-  QProgressBar& bar_;
-  IProgress* inner_;
-  bool busy_ = false;
-};
 }  // namespace
 
 TDuzEdo::TDuzEdo(QWidget* parent)

@@ -294,45 +294,43 @@ void TAnaOpt::AnaTypChange()
 
 std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
 {
-  if (!CameraObj)
-    return Refuse(kNoCamera);
-  if (!PaperObj)
-    return Refuse(kNoPaper);
-  if (CameraObj->Kind != okCamera)
-    return Refuse(kNotACamera);
-  if (PicName.isEmpty())
-    return Refuse(kNoPicture);
-  // The camera has no surface and only planes and cylinders have paper coordinates:
-  // such an anamorphosis could never be drawn or calculated.
-  if (MirrorObj && MirrorObj->Kind == okCamera)
-    return Refuse(QStringLiteral("A camera cannot be the mirror: choose a body as mirror."));
-  if (PaperObj->Kind != okPlane && PaperObj->Kind != okCylinder)
-    return Refuse(QStringLiteral("A %1 cannot carry the paper: choose a plane or a cylinder as paper.")
-                    .arg(KindName(PaperObj->Kind)));
-
+  switch (const AnamorphFault fault = CheckAnamorphParts(CameraObj, MirrorObj, PaperObj, !PicName.isEmpty())) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::NoCamera: return Refuse(kNoCamera);
+  case AnamorphFault::NoPaper: return Refuse(kNoPaper);
+  case AnamorphFault::NotACamera: return Refuse(kNotACamera);
+  case AnamorphFault::NoPicture: return Refuse(kNoPicture);
+  default: return Refuse(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
+  }
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
   // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
   if (type >= 0)
-    if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
-      return Refuse(IndexFaultText(fault, IoRVal->text()));
+    if (const AnamorphFault fault = CheckRefractiveIndex(index); fault != AnamorphFault::None)
+      return Refuse(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
   // The picture's design, refused before anything is made.
-  PictureDesign design;
-  design.Scale = StrToFloat(ScaleVal->text());
-  CheckPictureScale(design.Scale);
-  design.ShiftX = StrToFloat(ShiftXVal->text());
-  design.ShiftY = StrToFloat(ShiftYVal->text());
-  CheckPictureShift(design.ShiftX, design.ShiftY);
-  design.MirrorHeight = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
-  CheckMirrorHeight(design.MirrorHeight);
+  const Scalar scale = StrToFloat(ScaleVal->text());
+  CheckPictureScale(scale);
+  const Scalar shiftX = StrToFloat(ShiftXVal->text()), shiftY = StrToFloat(ShiftYVal->text());
+  CheckPictureShift(shiftX, shiftY);
+  const Scalar height = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
+  CheckMirrorHeight(height);
 
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
-  // The picture the shown anamorphosis had, when it came from the clipboard: made from it
-  // as from a picture read anew.
+  std::unique_ptr<tAnamorph> a;
   if (KeepPicture && PicName == ClipboardPictureName)
-    return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used, design);
-  return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used, design);
+    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used);
+  else
+    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
+  if (!a)
+    return nullptr;
+  a->PictureScale = scale;
+  a->ShiftX = shiftX;
+  a->ShiftY = shiftY;
+  a->MirrorHeight = height;
+  a->Refit();
+  return a;
 }
 
 void TAnaOpt::Button1Click()
