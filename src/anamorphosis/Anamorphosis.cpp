@@ -1,11 +1,15 @@
 #include "anamorphosis/Anamorphosis.h"
 
+#include "anamorphosis/Rules.h"
+
 #include "objects/Camera.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
+#include "platform/Text.h"
 #include "scene/View.h"
 
 #include <QPainter>
@@ -69,13 +73,26 @@ void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
                        .arg(picture.Image().height()));
 }
 
+namespace {
+
+// The rules every anamorphosis follows, before anything is read or made.
+void RefuseFaults(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, Scalar RefractIndex)
+{
+  AnamorphFault fault = CheckAnamorphParts(Camera, Mirror, Paper, true);
+  if (fault == AnamorphFault::None)
+    fault = CheckRefractiveIndex(RefractIndex);
+  if (fault != AnamorphFault::None)
+    throw EUserError(AnamorphFaultText(fault, Paper, FloatToStr(RefractIndex)));
+}
+
+}  // namespace
+
 std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
                                              const QString& PictureName, int AnaType, Scalar RefractIndex)
 {
   if (!Camera || Camera->Kind != okCamera)
     return nullptr;
-  if (!Paper)
-    throw EUserError(QStringLiteral("An anamorphosis needs a paper."));
+  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
 
   // The picture is read and checked before the (large) object is made.
   TBitmap picture;
@@ -86,15 +103,24 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
   } else {
     LoadPicture(PictureName, picture);
   }
-  CheckPictureNotEmpty(picture);
+  auto ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex);
+  if (ana && PictureName != ClipboardPictureName)
+    ana->PictureFile = PictureName;
+  return ana;
+}
 
+std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                             const TBitmap& Picture, int AnaType, Scalar RefractIndex)
+{
+  if (!Camera || Camera->Kind != okCamera)
+    return nullptr;
+  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
+  CheckPictureNotEmpty(Picture);
   auto ana =
     std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);
-  ana->SetPicture(picture);
-  if (PictureName != ClipboardPictureName)
-    ana->PictureFile = PictureName;
+  ana->SetPicture(Picture);
   ana->FitPixelSize();
-  ana->Camera->HalfHeight = Ext(ana->Picture->Height()) * ana->PixelSize * 0.5L;
+  ana->Camera->HalfHeight = ana->FrameHalfHeight();
   return ana;
 }
 
@@ -413,7 +439,7 @@ void tAnamorph::Draw()
     return;
   }
   const int H = Picture->Height();
-  Camera->HalfHeight = Ext(H) * PixelSize * 0.5L;
+  Camera->HalfHeight = FrameHalfHeight();
 
   TCanvas& canvas = Canvas();
   auto LineTo = [&](const tVector& P) { canvas.LineTo(ScreenX(*ViewOpt, P.y), ScreenY(*ViewOpt, P.z)); };

@@ -131,16 +131,21 @@ public:
             Scalar RefractIndex);
   ~tAnamorph() override;
 
-  // The full creation: picture from the file or the clipboard, size checked,
-  // FitPixelSize, the camera's HalfHeight. Returns null when Camera is no camera;
-  // raises an error (and makes nothing) when the picture or the fit fails.
+  // The full creation: the parts checked by the rules (anamorphosis/Rules.h), the
+  // picture from the file or the clipboard, FitPixelSize, the camera's HalfHeight.
+  // Returns null when Camera is no camera; raises an error (and makes nothing) when
+  // a rule, the picture or the fit fails.
   static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
                                            const QString& PictureName, int AnaType, Scalar RefractIndex);
+  // The same from a picture at hand; PictureFile stays empty.
+  static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
+                                           const TBitmap& Picture, int AnaType, Scalar RefractIndex);
 
   void Draw() override;
   void DrawHandles() override {}
   bool HitTest(int, int) override { return false; }
   bool Uses(const tRayObject* other) const override;
+  QString Noun() const override { return QStringLiteral("anamorphosis"); }
 
   // The described fit, then the picture scale; refuses a picture reflected from
   // above the mirror's top when its height is known.
@@ -157,6 +162,8 @@ public:
   // Raises EUserError when the mirror shows the picture above its known top, naming
   // the scale and the largest one that stays below.
   void CheckMirrorTop();
+  // The picture frame's half height at PixelSize: the camera's HalfHeight.
+  Ext FrameHalfHeight() const { return Ext(Picture->Height()) * PixelSize * 0.5L; }
   // Runs on ThreadCount() threads; the mapping is the same bit for bit whatever their number.
   void Calculate();
 

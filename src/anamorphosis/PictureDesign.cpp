@@ -59,7 +59,7 @@ Scalar tAnaTracer::PictureQ(Ext y, int H) const
 void tAnamorph::Refit()
 {
   FitPixelSize();
-  Camera->HalfHeight = Ext(Picture->Height()) * PixelSize * 0.5L;
+  Camera->HalfHeight = FrameHalfHeight();
 }
 
 Ext tAnamorph::HeightAbovePaper(const tVector& P) const

@@ -1,9 +1,9 @@
 #pragma once
-// What an anamorphosis asks of its refractive index, written once: the set-up dialog
-// and the scene loader both check with it, so whatever index the dialog keeps, a saved
-// scene gives back. Each caller words a fault for its own reader.
+// What an anamorphosis asks of its parts, written once: the set-up dialog, the scene
+// loader and the creation all check with it, so whatever the dialog sets up, a
+// saved scene gives back. Each caller words a fault for its own reader.
 
-#include "geometry/VecMath.h"
+#include "scene/RayObject.h"
 
 #include <QString>
 
@@ -12,14 +12,25 @@
 constexpr Ext MinRefractiveIndex = 1.0L / 1024;
 constexpr Ext MaxRefractiveIndex = 1024;
 
-enum class IndexFault {
+enum class AnamorphFault {
   None,
-  NotPositive,  // 0 divides by zero
-  OutOfRange,   // outside MinRefractiveIndex to MaxRefractiveIndex
+  NoCamera,
+  NoPaper,
+  NotACamera,
+  NoPicture,
+  CameraAsMirror,    // the camera has no surface
+  PaperNotCarried,   // the body has no paper coordinates
+  IndexNotPositive,  // 0 divides by zero
+  IndexOutOfRange,   // outside MinRefractiveIndex to MaxRefractiveIndex
 };
 
+// The first fault of these parts, in the order of AnamorphFault; None when an
+// anamorphosis can be made of them.
+AnamorphFault CheckAnamorphParts(const tRayObject* camera, const tRayObject* mirror, const tRayObject* paper,
+                                 bool pictureChosen);
 // The index an anamorphosis keeps and a scene file stores.
-IndexFault CheckRefractiveIndex(Ext index);
+AnamorphFault CheckRefractiveIndex(Ext index);
 
-// The fault in a sentence naming the index as it was written; empty for None.
-QString IndexFaultText(IndexFault fault, const QString& indexText);
+// The fault in a sentence that names what is wrong: paper is the chosen paper, indexText
+// the index as it was written.
+QString AnamorphFaultText(AnamorphFault fault, const tRayObject* paper, const QString& indexText);

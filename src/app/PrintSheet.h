@@ -5,6 +5,7 @@
 // the frame the print itself is drawn in at true size.
 
 #include "app/EyeView.h"
+#include "objects/Shape.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -33,8 +34,6 @@ struct SheetInfo {
   QString Picture;
   QString Painter;
 };
-
-enum class MirrorShape { None, Cylinder, Cone, Sphere, Ellipsoid, Flat };
 
 struct PrintSheet {
   QImage Print;        // the print bitmap, drawn 1:1 at its own resolution
@@ -76,8 +75,6 @@ constexpr double EyeArrowMm = 20;
 constexpr double EyeArrowGapMm = 3;
 // The eye label's white ground: this much wider and higher than its text.
 constexpr double EyeLabelPadMm = 1.2;
-// A body this close to the paper (cm) stands on it.
-constexpr double TouchToleranceCm = 0.05;
 
 // Where the eye's arrow and label go, in content mm, for a print scaled by scale
 // whose label measures labelMm on the page. The arrow runs along the line from the

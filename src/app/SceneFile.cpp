@@ -255,22 +255,26 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
   tRayObject* camera = ref("camera", false);
   tRayObject* mirror = ref("mirror", true);
   tRayObject* paper = ref("paper", false);
-  if (camera->Kind != okCamera)
+  // The set-up dialog's own rules, so every scene it sets up loads again.
+  switch (const AnamorphFault fault = CheckAnamorphParts(camera, mirror, paper, true)) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::NotACamera:
     r.Fail(path + QStringLiteral(".camera"),
            QStringLiteral("refers to a %1, not a camera").arg(KindName(camera->Kind)));
-  if (mirror && mirror->Kind == okCamera)
+  case AnamorphFault::CameraAsMirror:
     r.Fail(path + QStringLiteral(".mirror"), QStringLiteral("a camera cannot be the mirror"));
-  if (paper->Kind != okPlane && paper->Kind != okCylinder)
+  case AnamorphFault::PaperNotCarried:
     r.Fail(path + QStringLiteral(".paper"),
            QStringLiteral("a %1 cannot carry the paper (only a plane or a cylinder)").arg(KindName(paper->Kind)));
+  default: r.Fail(path, AnamorphFaultText(fault, paper, QString()));
+  }
   const int type = r.Choice(*ana, path, "type", kTypeNames, 3);
   const Scalar index = r.Number(*ana, path, "refractiveIndex");
-  // The set-up dialog's own rule, so every index it keeps loads again.
   switch (CheckRefractiveIndex(index)) {
-  case IndexFault::None: break;
-  case IndexFault::NotPositive:
+  case AnamorphFault::None: break;
+  case AnamorphFault::IndexNotPositive:
     r.Fail(path + QStringLiteral(".refractiveIndex"), QStringLiteral("%1 must be above 0").arg(FloatToStr(index)));
-  case IndexFault::OutOfRange:
+  default:
     r.Fail(path + QStringLiteral(".refractiveIndex"),
            QStringLiteral("%1 is outside %2 to %3")
              .arg(FloatToStr(index), FloatToStr(MinRefractiveIndex), FloatToStr(MaxRefractiveIndex)));

@@ -4,14 +4,11 @@
 // what the calculation assumes. The paper carries the print at its true place
 // and size (or the picture's grid lines before there is a print).
 
-#include "app/EyeView.h"
-#include "geometry/VecMath.h"
-#include "platform/Bitmap.h"
+#include "app/View3DWorld.h"
 
 #include <QImage>
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,9 +38,6 @@ struct View3DViewer {
   static View3DViewer OfCamera(const tcamera& camera, Scalar halfHeight);
 };
 
-// What a pixel's first ray met (for tests and for the pointer).
-enum class View3DHit : std::uint8_t { Sky, Floor, Paper, Print, Mirror, Body, Marker, Failed };
-
 struct View3DQuality {
   int Step = 1;     // one ray per Step x Step block of pixels (coarse frames while moving)
   int Samples = 1;  // 1, or 2 for 2 x 2 rays per pixel
@@ -51,11 +45,6 @@ struct View3DQuality {
   // colour or by what their ray met); elsewhere the one ray through the centre.
   bool Adaptive = false;
 };
-
-// Colours the view uses where no print is.
-constexpr TColor View3DFailedColour = RGBColor(128, 128, 128);  // a ray that raised an arithmetic fault
-constexpr TColor View3DLostColour = RGBColor(60, 60, 66);       // trapped in the mirror body
-constexpr TColor View3DPaperColour = RGBColor(250, 250, 247);   // the sheet beside the print
 
 // A snapshot of the scene, copied when made: the render works on its own copies of
 // the bodies (one set per thread, since Intersect writes into the body), so the
@@ -81,38 +70,23 @@ public:
   View3DViewer Overview(Ext aspect = 4.0L / 3.0L) const;
   // The camera's view (its picture frame filling the height); Overview without a camera.
   View3DViewer EyeViewer() const;
-  bool HasCamera() const;
-  bool HasPrint() const { return hasPrint_; }
+  bool HasCamera() const { return stage_.HasCamera; }
+  bool HasPrint() const { return stage_.HasPrint; }
   // The default centre to look at and orbit round: the mirror, else the sheet.
-  tVector Centre() const { return centre_; }
+  tVector Centre() const { return stage_.Centre; }
   // A length that holds the set-up (bodies, eye point, sheet) round Centre.
-  Ext Size() const { return size_; }
+  Ext Size() const { return stage_.Size; }
   int Threads() const { return int(worlds_.size()); }
 
-  struct World;
-  struct Body;
-
 private:
-  friend class View3DTracer;
+  // Copies the bodies, the camera and the anamorphosis into every thread's world (View3DCapture).
   void Capture(tView& view);
   void PlaceSheet(const TBitmap* print, const PrintPlacement* placement);
   void MakeGrid();
+  // How the bodies are shown, the centre, the sizes and the floor (View3DMeasure).
   void Measure();
 
-  std::vector<std::unique_ptr<World>> worlds_;
-  std::vector<Body> bodies_;
-  // The print (or the grid) and where it lies; Sheet*: the paper's extent shown white.
-  QImage print_;
-  PrintPlacement placement_{};
-  bool hasPrint_ = false;
-  bool hasSheet_ = false;
-  Ext sheetMinU_ = 0, sheetMaxU_ = 0, sheetMinV_ = 0, sheetMaxV_ = 0;
-  bool floor_ = false;  // a floor of its own; else the paper plane is the table
-  Ext floorZ_ = 0;
-  tVector centre_{};
-  Ext size_ = 1;
-  Ext setupSize_ = 1;  // the same without the eye point: the overview's frame
-  bool hasCamera_ = false;
-  tVector eye_{}, eyeDirection_{};
-  Scalar eyeHalfHeight_ = 1.0L;
+  std::vector<std::unique_ptr<View3DWorld>> worlds_;
+  std::vector<View3DBody> bodies_;
+  View3DStage stage_;
 };

@@ -1,5 +1,7 @@
 #include "objects/Body.h"
 
+#include "objects/Kinds.h"
+
 tBody::tBody(int kind, const FormSpec& (*form)()) : form_(form)
 {
   Kind = kind;
@@ -42,6 +44,15 @@ bool tBody::MouseAction(int X, int Y, int Phase)
   default: break;
   }
   return DragMode != dmNone;
+}
+
+QString tBody::Noun() const { return KindName(Kind); }
+
+Footprint tBody::FootprintOn(const PaperPlane&) const
+{
+  Footprint f;
+  f.Note = QStringLiteral("The mirror is flat: there is no footprint to mark.");
+  return f;
 }
 
 void tBody::DrawHandles()

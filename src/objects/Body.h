@@ -3,6 +3,7 @@
 // window, the scene file and the drag preview read, and the mouse editing by handles.
 
 #include "objects/BodyEditing.h"
+#include "objects/Shape.h"
 
 class tBody : public tRayObject {
 public:
@@ -18,8 +19,18 @@ public:
   // OK: erases the outline, reads every field the window shows, hides the window, draws.
   virtual void ApplyProperties();
 
+  // The kinds table's name of the body's kind.
+  QString Noun() const override;
+
   // The body's values, in the order the window reads them and the scene file writes them.
   virtual BodyFields Fields() = 0;
+
+  // Adds what the side view must show of the body to b, for zooming to fit.
+  virtual void AddSideBounds(SideBounds& b) const = 0;
+  // How far the body reaches in space; the camera is a point at its eye.
+  virtual BodyBounds Bounds() const = 0;
+  // Where the body, as mirror, stands on paper; a flat mirror (the default) has no footprint.
+  virtual Footprint FootprintOn(const PaperPlane& paper) const;
   const FormSpec& Form() const { return form_(); }
 
   // Why the last drag kept a value it could not take, for the status line; empty when

@@ -1,6 +1,7 @@
 #include "objects/Camera.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/SideView.h"
 #include "platform/Errors.h"
 
@@ -45,6 +46,23 @@ tcamera::tcamera(tVector EyePoint, tVector ViewDirection, tVector Right, tVector
   VecNormalize(this->Up);
   VecNormalize(this->Right);
 }
+
+std::unique_ptr<tBody> NewCamera() { return std::make_unique<tcamera>(NullVec, YVec, XVec, NullVec); }
+
+FieldComplaint CameraLoaded(tBody& body) { return static_cast<tcamera&>(body).Loaded(); }
+
+// Half the picture frame the camera draws is HalfHeight along Up, at the view direction's tip.
+void tcamera::AddSideBounds(SideBounds& b) const
+{
+  const Ext tipY = Ext(EyePoint.y) + ViewDirection.y;
+  const Ext tipZ = Ext(EyePoint.z) + ViewDirection.z;
+  b.Add(EyePoint.y, EyePoint.z);
+  b.Add(tipY + Ext(Up.y) * HalfHeight, tipZ + Ext(Up.z) * HalfHeight);
+  b.Add(tipY - Ext(Up.y) * HalfHeight, tipZ - Ext(Up.z) * HalfHeight);
+}
+
+// The eye: a point.
+BodyBounds tcamera::Bounds() const { return {BodyBounds::Form::Ball, Vec3d::Of(EyePoint), 0}; }
 
 BodyFields tcamera::Fields()
 {

@@ -17,6 +17,8 @@ public:
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;
+  void AddSideBounds(SideBounds& b) const override;
+  BodyBounds Bounds() const override;
   // Reads the eye point, then the view direction whole, so it never goes without its Up.
   void ApplyProperties() override;
   // After a scene file's values: refuses a view direction without picture, and makes

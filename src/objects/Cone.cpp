@@ -1,8 +1,12 @@
 #include "objects/Cone.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "objects/SideView.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +26,55 @@ const FormSpec& KegelOptForm()
 tCone::tCone(tVector Center, Scalar Radius, Scalar Height)
   : tSurfaceBody(okCone, KegelOptForm), Center(Center), Radius(Radius), Height(Height)
 {}
+
+std::unique_ptr<tBody> NewCone() { return std::make_unique<tCone>(NullVec, 1.0L, 1.0L); }
+
+void tCone::AddSideBounds(SideBounds& b) const
+{
+  b.Box(Center.y, Center.z, Radius, 0);
+  b.Add(Center.y, Ext(Center.z) + Height);
+}
+
+BodyBounds tCone::Bounds() const
+{
+  const double r = std::fabs(double(Radius)), h = double(Height);
+  return {BodyBounds::Form::Ball,
+          {double(Center.x), double(Center.y), double(Center.z) + h / 2},
+          std::sqrt(r * r + h * h / 4)};
+}
+
+Footprint tCone::FootprintOn(const PaperPlane& paper) const
+{
+  Footprint f;
+  const Vec3d c = Vec3d::Of(Center);
+  const double r = std::fabs(double(Ext(Radius))), h = double(Ext(Height));
+  f.Shape = MirrorShape::Cone;
+  f.Sizes[0] = r;
+  f.Sizes[1] = std::fabs(h);
+  const Vec3d n = paper.Normal;
+  const Vec3d apex = c + Vec3d{0, 0, h};
+  const double horizontal = std::hypot(n.x, n.y);
+  const double base = paper.Height(c) - r * horizontal, top = paper.Height(apex);
+  const double lowest = std::min(base, top);
+  f.At = c;
+  if (lowest > TouchToleranceCm) {
+    f.Note = QStringLiteral("The cone does not reach the paper (it is %1 cm above it): stand it on a support.")
+               .arg(CmText(lowest));
+    return f;
+  }
+  if (lowest < -TouchToleranceCm) {
+    f.Note = QStringLiteral("The paper cuts through the cone: its outline from above is marked.");
+  } else if (paper.Flat() && std::fabs(base) <= TouchToleranceCm) {
+    f.CircleCm = r;  // standing on its base
+    return f;
+  } else if (std::fabs(top) <= TouchToleranceCm) {
+    f.Touch = apex;
+  } else {
+    f.Touch = c - Vec3d{n.x, n.y, 0} * (horizontal > 0 ? r / horizontal : 0);
+  }
+  f.Outline = [c, r](double t) { return c + Vec3d{std::cos(t), std::sin(t), 0} * r; };
+  return f;
+}
 
 BodyFields tCone::Fields()
 {

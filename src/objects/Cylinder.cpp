@@ -1,6 +1,7 @@
 #include "objects/Cylinder.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "objects/SideView.h"
 
@@ -22,6 +23,37 @@ const FormSpec& ZylOptForm()
 }
 
 tCyl::tCyl(tVector Center, Scalar Radius) : tSurfaceBody(okCylinder, ZylOptForm), Center(Center), Radius(Radius) {}
+
+std::unique_ptr<tBody> NewCylinder() { return std::make_unique<tCyl>(NullVec, 1.0L); }
+
+// Drawn from top to bottom of the view: its base point counts.
+void tCyl::AddSideBounds(SideBounds& b) const { b.Box(Center.y, Center.z, Radius, 0); }
+
+BodyBounds tCyl::Bounds() const
+{
+  return {BodyBounds::Form::UprightTube, Vec3d::Of(Center), std::fabs(double(Radius))};
+}
+
+Footprint tCyl::FootprintOn(const PaperPlane& paper) const
+{
+  Footprint f;
+  const Vec3d c = Vec3d::Of(Center);
+  const double r = std::fabs(double(Ext(Radius)));
+  f.Shape = MirrorShape::Cylinder;
+  f.Sizes[0] = r;
+  if (std::fabs(paper.Normal.z) < 1e-6) {
+    f.Note = QStringLiteral("The paper stands upright: the cylinder's footprint is not marked.");
+    return f;
+  }
+  // The cylinder runs without end along z: it meets the paper where its wall crosses the plane.
+  const auto onPaper = [paper](Vec3d p) { return p + Vec3d{0, 0, 1} * (-paper.Height(p) / paper.Normal.z); };
+  f.At = onPaper(c);
+  if (paper.Flat())
+    f.CircleCm = r;
+  else
+    f.Meets = [onPaper, c, r](double t) { return onPaper(c + Vec3d{std::cos(t), std::sin(t), 0} * r); };
+  return f;
+}
 
 BodyFields tCyl::Fields() { return CentreRadiusFields(Center, Radius); }
 

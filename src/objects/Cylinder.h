@@ -10,6 +10,9 @@ public:
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;
+  void AddSideBounds(SideBounds& b) const override;
+  BodyBounds Bounds() const override;
+  Footprint FootprintOn(const PaperPlane& paper) const override;
   // The sheet unrolled: U is the arc length from the +x side (seam on the -x side),
   // V the height above Center.
   void PaperCoords(Scalar& U, Scalar& V) override;

@@ -1,8 +1,12 @@
 #include "objects/Ellipsoid.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "objects/SideView.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +38,27 @@ const FormSpec& EllipsOptForm()
 tEllips::tEllips(tVector Center, Scalar RadiusX, Scalar RadiusY, Scalar RadiusZ)
   : tSurfaceBody(okEllipsoid, EllipsOptForm), Center(Center), RadiusX(RadiusX), RadiusY(RadiusY), RadiusZ(RadiusZ)
 {}
+
+std::unique_ptr<tBody> NewEllipsoid() { return std::make_unique<tEllips>(NullVec, 1.0L, 2.0L, 1.0L); }
+
+void tEllips::AddSideBounds(SideBounds& b) const { b.Box(Center.y, Center.z, RadiusY, RadiusZ); }
+
+BodyBounds tEllips::Bounds() const
+{
+  return {BodyBounds::Form::Ball, Vec3d::Of(Center),
+          std::max({std::fabs(double(RadiusX)), std::fabs(double(RadiusY)), std::fabs(double(RadiusZ))})};
+}
+
+Footprint tEllips::FootprintOn(const PaperPlane& paper) const
+{
+  const Vec3d s{std::fabs(double(Ext(RadiusX))), std::fabs(double(Ext(RadiusY))), std::fabs(double(Ext(RadiusZ)))};
+  Footprint f = EllipsoidFootprint(paper, Vec3d::Of(Center), s, Noun());
+  f.Shape = MirrorShape::Ellipsoid;
+  f.Sizes[0] = s.x;
+  f.Sizes[1] = s.y;
+  f.Sizes[2] = s.z;
+  return f;
+}
 
 BodyFields tEllips::Fields()
 {

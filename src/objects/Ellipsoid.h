@@ -10,6 +10,9 @@ public:
   void Draw() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;
+  void AddSideBounds(SideBounds& b) const override;
+  BodyBounds Bounds() const override;
+  Footprint FootprintOn(const PaperPlane& paper) const override;
 
   tVector Center;
   Scalar RadiusX;  // along the unseen depth; edited only in the properties window

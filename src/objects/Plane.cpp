@@ -1,6 +1,7 @@
 #include "objects/Plane.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/SideView.h"
 #include "platform/Errors.h"
 
@@ -32,6 +33,18 @@ const FormSpec& EbenenOptForm()
 tPlane::tPlane(tVector RefPoint, tVector Normal) : tSurfaceBody(okPlane, EbenenOptForm), RefPoint(RefPoint)
 {
   this->Normal = Normal;  // stored as given: the menu passes a unit vector
+}
+
+std::unique_ptr<tBody> NewPlane() { return std::make_unique<tPlane>(NullVec, ZVec); }
+
+// A line across the view: its point counts.
+void tPlane::AddSideBounds(SideBounds& b) const { b.Add(RefPoint.y, RefPoint.z); }
+
+BodyBounds tPlane::Bounds() const
+{
+  BodyBounds b{BodyBounds::Form::Flat, Vec3d::Of(RefPoint), 0};
+  b.Normal = Vec3d::Of(Normal);
+  return b;
 }
 
 BodyFields tPlane::Fields()

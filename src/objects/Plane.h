@@ -11,6 +11,8 @@ public:
   void DrawHandles() override;
   bool HitTest(int X, int Y) override;
   BodyFields Fields() override;
+  void AddSideBounds(SideBounds& b) const override;
+  BodyBounds Bounds() const override;
   void PaperCoords(Scalar& U, Scalar& V) override;
   // Reads the reference point, then the normal whole; not redrawn.
   void ApplyProperties() override;

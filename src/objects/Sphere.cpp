@@ -1,8 +1,12 @@
 #include "objects/Sphere.h"
 
 #include "objects/BodyForms.h"
+#include "objects/Kinds.h"
 #include "objects/Roots.h"
 #include "objects/SideView.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +22,21 @@ const FormSpec& KugelOptForm()
 
 tSphere::tSphere(tVector Center, Scalar Radius) : tSurfaceBody(okSphere, KugelOptForm), Center(Center), Radius(Radius)
 {}
+
+std::unique_ptr<tBody> NewSphere() { return std::make_unique<tSphere>(NullVec, 1.0L); }
+
+void tSphere::AddSideBounds(SideBounds& b) const { b.Box(Center.y, Center.z, Radius, Radius); }
+
+BodyBounds tSphere::Bounds() const { return {BodyBounds::Form::Ball, Vec3d::Of(Center), std::fabs(double(Radius))}; }
+
+Footprint tSphere::FootprintOn(const PaperPlane& paper) const
+{
+  const double r = std::fabs(double(Ext(Radius)));
+  Footprint f = EllipsoidFootprint(paper, Vec3d::Of(Center), {r, r, r}, Noun());
+  f.Shape = MirrorShape::Sphere;
+  f.Sizes[0] = r;
+  return f;
+}
 
 BodyFields tSphere::Fields() { return CentreRadiusFields(Center, Radius); }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class IMessages {
 public:
   virtual ~IMessages() = default;
@@ -49,6 +51,8 @@ public:
   virtual void Hide() = 0;
   virtual void SetMax(int max) = 0;
   virtual void SetPosition(int position) = 0;
+  // What the loops to come are doing, in words; empty for the window's own default.
+  virtual void SetTask(const QString& task) { (void)task; }
 };
 
 struct Services {
@@ -68,11 +72,38 @@ class ProgressScope {
 public:
   explicit ProgressScope(int max)
   {
-    GetServices().Progress->Show();
-    GetServices().Progress->SetMax(max);
+    running_.fetch_add(1);
+    try {
+      GetServices().Progress->Show();
+      GetServices().Progress->SetMax(max);
+    } catch (...) {
+      Leave();
+      throw;
+    }
   }
-  ~ProgressScope() { GetServices().Progress->Hide(); }
+  ~ProgressScope() { Leave(); }
   void Position(int position) { GetServices().Progress->SetPosition(position); }
+  // True while a loop runs: the progress window lets the screen repaint meanwhile, and
+  // whatever would change the scene under the loop waits until it ends.
+  static bool Running() { return running_.load() > 0; }
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+  void Leave()
+  {
+    GetServices().Progress->Hide();
+    running_.fetch_sub(1);
+  }
+  static inline std::atomic<int> running_{0};
+};
+
+// Names what the loops run meanwhile are doing, in the progress window; the
+// window's own default again afterwards.
+class ProgressTask {
+public:
+  explicit ProgressTask(const QString& task) { GetServices().Progress->SetTask(task); }
+  ~ProgressTask() { GetServices().Progress->SetTask(QString()); }
+  ProgressTask(const ProgressTask&) = delete;
+  ProgressTask& operator=(const ProgressTask&) = delete;
 };

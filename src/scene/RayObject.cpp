@@ -5,20 +5,6 @@
 
 #include <algorithm>
 
-QString KindName(int kind)
-{
-  switch (kind) {
-  case okCone: return QStringLiteral("cone");
-  case okSphere: return QStringLiteral("sphere");
-  case okCylinder: return QStringLiteral("cylinder");
-  case okPlane: return QStringLiteral("plane");
-  case okCamera: return QStringLiteral("camera");
-  case okAnamorph: return QStringLiteral("anamorphosis");
-  case okEllipsoid: return QStringLiteral("ellipsoid");
-  default: return QStringLiteral("object");
-  }
-}
-
 namespace {
 
 int ToPixel(Ext half, Ext product) { return int(half + Round(std::clamp(product, -FarPixels, FarPixels))); }
@@ -51,7 +37,7 @@ tRayObject::~tRayObject() { TPropertiesWindow::ForgetOwner(this); }
 
 void tRayObject::Abstract(const char* operation) const
 {
-  throw EAbstractError(QStringLiteral("Abstract error: a %1 has no %2").arg(KindName(Kind), QLatin1String(operation)));
+  throw EAbstractError(QStringLiteral("Abstract error: a %1 has no %2").arg(Noun(), QLatin1String(operation)));
 }
 
 int tRayObject::Intersect(tRay) { Abstract("Intersect (it cannot be hit by rays)"); }
@@ -63,3 +49,4 @@ bool tRayObject::MouseAction(int, int, int) { Abstract("MouseAction (it cannot b
 void tRayObject::ShowProperties() { Abstract("ShowProperties (it has no properties window)"); }
 void tRayObject::PaperCoords(Scalar&, Scalar&) { Abstract("PaperCoords (it cannot carry the paper)"); }
 bool tRayObject::Uses(const tRayObject*) const { return false; }
+QString tRayObject::Noun() const { return QStringLiteral("object"); }

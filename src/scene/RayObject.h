@@ -18,9 +18,6 @@ enum ObjectKind : int {
   okEllipsoid = 6,
 };
 
-// English name of a kind for messages ("sphere", "camera", ...).
-QString KindName(int kind);
-
 class tViewOpt {
 public:
   Scalar Zoom;                // pixels per scene unit
@@ -75,6 +72,8 @@ public:
 
   // True when this object refers to other (an anamorphosis to its camera, mirror, paper).
   virtual bool Uses(const tRayObject* other) const;
+  // The kind's name for messages ("sphere"); the kinds above this layer know it.
+  virtual QString Noun() const;
 
   bool Changed = false;
   int Kind = 0;

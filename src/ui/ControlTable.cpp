@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 QWidget* MakeControl(const ControlSpec& c, QWidget* parent)
 {
   QWidget* widget = nullptr;
@@ -45,6 +47,35 @@ void MakeControls(const std::vector<ControlSpec>& rows, QWidget* parent)
 {
   for (const ControlSpec& row : rows)
     MakeControl(row, parent);
+}
+
+void FitLabelsBeforeNeighbours(const std::vector<ControlSpec>& rows, QWidget& parent)
+{
+  constexpr int kGap = 3;
+  constexpr qreal kSmallestPoints = 6;
+  for (const ControlSpec& row : rows) {
+    if (row.Kind != ControlKind::Label || row.Width > 0)
+      continue;
+    auto* label = parent.findChild<QLabel*>(row.Name, Qt::FindDirectChildrenOnly);
+    if (!label)
+      continue;
+    // The room up to the nearest control on the same line to the right.
+    int room = QWIDGETSIZE_MAX;
+    for (const QObject* child : parent.children()) {
+      const auto* w = qobject_cast<const QWidget*>(child);
+      if (!w || w == label || w->isWindow() || w->x() <= label->x())
+        continue;
+      const QRect g = w->geometry();
+      if (g.top() < label->geometry().bottom() && g.bottom() > label->geometry().top())
+        room = std::min(room, g.left() - label->x() - kGap);
+    }
+    QFont font = label->font();
+    while (label->sizeHint().width() > room && font.pointSizeF() - 0.5 >= kSmallestPoints) {
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+      label->setFont(font);
+    }
+    label->adjustSize();
+  }
 }
 
 void SetNames(std::initializer_list<std::pair<QObject*, const char*>> named)

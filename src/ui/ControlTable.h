@@ -18,6 +18,11 @@ QWidget* MakeControl(const ControlSpec& row, QWidget* parent);
 // Every row of the table, in order.
 void MakeControls(const std::vector<ControlSpec>& rows, QWidget* parent);
 
+// A label sized by its caption that would reach under the control to its right (the
+// designed places were drawn for a narrower font) gets a smaller font, so both its
+// caption and its place stay as designed.
+void FitLabelsBeforeNeighbours(const std::vector<ControlSpec>& rows, QWidget& parent);
+
 [[noreturn]] void ThrowNoControl(const QWidget& parent, const QString& name);
 
 // Gives each control its stable name: tests find the controls by it.

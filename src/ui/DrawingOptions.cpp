@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 // The wait cursor while a print is painted (the progress window shows how far).
@@ -29,6 +30,17 @@ constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 94;
 // The picture pixels' choice, in PicturePixels order.
 const QStringList kPicturePixels = {QStringLiteral("Sharp"), QStringLiteral("Smooth")};
+
+// Before the first print: the painter made for printing, at a printer's resolution.
+const QString kFirstPainter = QStringLiteral("Fine");
+const QString kFirstDpi = QStringLiteral("300");
+
+// Where the last print's choices are kept between runs.
+const QString kChoices = QStringLiteral("drawingOptions");
+const QString kPainterKey = QStringLiteral("painter");
+const QString kDpiKey = QStringLiteral("dpi");
+const QString kPixelsKey = QStringLiteral("picturePixels");
+QSettings Settings() { return QSettings(QStringLiteral("Catoptric"), QStringLiteral("Catoptric")); }
 }  // namespace
 
 std::vector<ControlSpec> TZeichnenOpt::Controls()
@@ -40,7 +52,7 @@ std::vector<ControlSpec> TZeichnenOpt::Controls()
     {"ResVal", Edit, "72", 80, 40, 57, 21},
     {"DPI", Label, "DPI", 144, 44},
     {"PixelsLabel", Label, "Picture pixels:", 8, 74},
-    {"PicturePixels", ComboBox, "Sharp", 88, 70, 81, 21, kPicturePixels},
+    {"PicturePixels", ComboBox, "Sharp", 96, 70, 81, 21, kPicturePixels},
     {"OK", Button, "OK", 184, 8, 75, 25, {}, true},
     {"Abbrechen", Button, "Cancel   ", 184, 48, 75, 25},
   };
@@ -54,9 +66,11 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFl
   setFixedSize(kClientWidth, kClientHeight);
 
   MakeControls(Controls(), this);
+  FitLabelsBeforeNeighbours(Controls(), *this);
   PainterKind = FindControl<QComboBox>(*this, "PainterKind");
   ResVal = FindControl<QLineEdit>(*this, "ResVal");
   Pixels = FindControl<QComboBox>(*this, "PicturePixels");
+  ShowRememberedChoices();
   ConnectGuarded(FindControl<QPushButton>(*this, "OK"), &QPushButton::clicked, this, &TZeichnenOpt::OKClick);
   ConnectGuarded(FindControl<QPushButton>(*this, "Abbrechen"), &QPushButton::clicked, this,
                  &TZeichnenOpt::AbbrechenClick);
@@ -71,6 +85,39 @@ TZeichnenOpt::TZeichnenOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFl
 }
 
 TZeichnenOpt::~TZeichnenOpt() = default;
+
+void TZeichnenOpt::ForgetChoices()
+{
+  QSettings s = Settings();
+  s.remove(kChoices);
+}
+
+// Kept by caption, so a stored choice no list item has any more falls back to the first.
+void TZeichnenOpt::ShowRememberedChoices()
+{
+  QSettings s = Settings();
+  s.beginGroup(kChoices);
+  int painter = PainterKind->findText(s.value(kPainterKey).toString(), Qt::MatchExactly);
+  QString dpi = s.value(kDpiKey).toString().trimmed();
+  if (painter < 0 || dpi.isEmpty()) {
+    painter = PainterKind->findText(kFirstPainter, Qt::MatchExactly);
+    dpi = kFirstDpi;
+  }
+  PainterKind->setCurrentIndex(painter);
+  ResVal->setText(dpi);
+  const int pixels = Pixels->findText(s.value(kPixelsKey).toString(), Qt::MatchExactly);
+  if (pixels >= 0)
+    Pixels->setCurrentIndex(pixels);
+}
+
+void TZeichnenOpt::RememberChoices() const
+{
+  QSettings s = Settings();
+  s.beginGroup(kChoices);
+  s.setValue(kPainterKey, PainterKind->currentText());
+  s.setValue(kDpiKey, ResVal->text().trimmed());
+  s.setValue(kPixelsKey, Pixels->currentText());
+}
 
 void TZeichnenOpt::OKClick()
 {
@@ -89,6 +136,7 @@ void TZeichnenOpt::OKClick()
   if (JudgePrint(size) == PrintVerdict::Large &&
       !GetServices().Messages->Confirm(QStringLiteral("The print will be %1. Paint it?").arg(PrintSizeText(size))))
     return;
+  RememberChoices();
   // The command line paints through the same PaintPrint, so both give the same print.
   // It makes the painter and paints in one step: a print it refuses (too large) leaves
   // this window open with its values, as a refused resolution does.
@@ -98,6 +146,10 @@ void TZeichnenOpt::OKClick()
     // Sharp unless Smooth is chosen.
     const PicturePixels pixels =
       Pixels->currentText() == kPicturePixels[1] ? PicturePixels::Smooth : PicturePixels::Sharp;
+    const ProgressTask task(QStringLiteral("Painting %1 \u00d7 %2 pixels (%3, %4 DPI)")
+                              .arg(qint64(size.Width))
+                              .arg(qint64(size.Height))
+                              .arg(PainterKind->currentText(), FloatToStr(dpi)));
     Painter = PaintPrintAtResolution(*Anamorph, i, resolution, pixels);
   } catch (...) {
     show();

@@ -1,6 +1,8 @@
 #pragma once
 // The drawing options window "DrawOpt    ": painter and resolution for the print
-// of one anamorphosis. "Calculat" makes a fresh one each time.
+// of one anamorphosis. "Calculat" makes a fresh one each time; it opens with the
+// painter, resolution and picture pixels of the last print (kept between runs),
+// or the fine painter at 300 DPI before the first.
 
 #include "platform/Properties.h"
 #include "scene/View.h"
@@ -38,7 +40,13 @@ public:
   // The window's controls, from one table as the properties windows' (tests find them by name).
   static std::vector<ControlSpec> Controls();
 
+  // Forgets the choices of earlier prints: the next window opens with the first choice.
+  static void ForgetChoices();
+
 private:
+  void ShowRememberedChoices();
+  void RememberChoices() const;
+
   QComboBox* PainterKind;
   QLineEdit* ResVal;
   QComboBox* Pixels;  // "Picture pixels": Sharp or Smooth, for the fine painter

@@ -16,10 +16,10 @@
 #include "ui/SceneDialogs.h"
 #include "ui/SceneHistory.h"
 #include "ui/SetupDialog.h"
+#include "ui/StatusProgress.h"
 #include "ui/View3DWindow.h"
 #include "ui/ViewNavigation.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -53,60 +53,8 @@ constexpr Ext kStartZoom = StartZoom;
 constexpr Ext kMinZoom = MinViewZoom;
 constexpr Ext kMaxZoom = MaxViewZoom;
 const QString kTitle = QStringLiteral("DuzEdo");
-constexpr int kNoteMs = 15000;  // how long a note stays in the status line
-
-// Long loops report here as well as to the "Calculate" window: the status line's bar is
-// in a window that is on the screen already, and the wait cursor says the program works.
-class StatusProgress : public IProgress {
-public:
-  StatusProgress(QProgressBar& bar, IProgress* inner) : bar_(bar), inner_(inner) {}
-  ~StatusProgress() override { Busy(false); }
-  void Show() override
-  {
-    if (inner_)
-      inner_->Show();
-    bar_.setValue(0);
-    bar_.show();
-    bar_.repaint();
-    Busy(true);
-  }
-  void Hide() override
-  {
-    if (inner_)
-      inner_->Hide();
-    bar_.hide();
-    Busy(false);
-  }
-  void SetMax(int max) override
-  {
-    if (inner_)
-      inner_->SetMax(max);
-    bar_.setMaximum(max);
-    bar_.repaint();
-  }
-  void SetPosition(int position) override
-  {
-    if (inner_)
-      inner_->SetPosition(position);
-    bar_.setValue(position);
-    bar_.repaint();
-  }
-
-private:
-  void Busy(bool busy)
-  {
-    if (busy == busy_)
-      return;
-    busy_ = busy;
-    if (busy)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      QApplication::restoreOverrideCursor();
-  }
-  QProgressBar& bar_;
-  IProgress* inner_;
-  bool busy_ = false;
-};
+constexpr int kNoteMs = 15000;    // how long a note stays in the status line
+constexpr int kAfterLoopMs = 50;  // how often a redraw waiting for a loop's end looks again
 }  // namespace
 
 TDuzEdo::TDuzEdo(QWidget* parent)
@@ -341,6 +289,11 @@ void TDuzEdo::RedrawLater()
     redrawPending_ = false;
     if (!view_)
       return;
+    // A loop letting the screen repaint reads the scene: it is drawn once the loop is done.
+    if (ProgressScope::Running()) {
+      QTimer::singleShot(kAfterLoopMs, this, [this] { RedrawLater(); });
+      return;
+    }
     try {
       view_->Redraw();
     } catch (...) {
@@ -381,6 +334,8 @@ void TDuzEdo::UpdateStatus()
   selectedLabel_->setText(view_->Selected ? QStringLiteral("Selected: ") + ObjectName(*view_->Selected)
                                           : QStringLiteral("Nothing selected"));
   hintLabel_->setText(view_->First ? QString() : EmptySceneHint);
+  // In an empty scene there is nothing to select: the hint gets the room.
+  selectedLabel_->setVisible(view_->First != nullptr);
 }
 
 void TDuzEdo::ShowPointer(int x, int y)
@@ -434,7 +389,10 @@ void TDuzEdo::test()
       return;
     view_->ViewOpt->Width = w;
     view_->ViewOpt->Height = h;
-    Guarded([this] { view_->Redraw(); });
+    if (ProgressScope::Running())
+      RedrawLater();
+    else
+      Guarded([this] { view_->Redraw(); });
   };
   image_->OnWheel = [this](int x, int y, int steps) {
     Guarded([&] {
@@ -574,8 +532,10 @@ void TDuzEdo::Zeichnen1Click()
   tAnamorph* a = view_ ? AnamorphOf(*view_) : nullptr;
   if (!a)
     return;
-  if (!a->Calculated)
+  if (!a->Calculated) {
+    const ProgressTask task(QStringLiteral("Tracing one ray per picture corner point"));
     a->Calculate();
+  }
   TZeichnenOpt* options = NewZeichnenOpt();
   options->SetAnamorph(a);
   options->show();

@@ -44,6 +44,8 @@ const QString kSceneChanged = QStringLiteral(
   "The set-up has changed since this print was made: this is the print seen in the set-up as it is now.");
 constexpr int kClientWidth = 403;
 constexpr int kClientHeight = 283;
+// The least height of the print's area, so that a thin print is not a strip.
+constexpr int kMinClientHeight = 120;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 64;
 
@@ -103,8 +105,14 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
     ConnectGuarded(action, &QAction::triggered, this, c.handler);
   }
   AskPdfFile = [this](QString& name) {
-    name = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
-    return !name.isEmpty();
+    // The dialog adds .pdf itself, so it asks about overwriting the file that will be written.
+    QFileDialog dialog(this, QStringLiteral("Export PDF"), name, QStringLiteral("PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return false;
+    name = dialog.selectedFiles().front();
+    return true;
   };
 
   Image->setObjectName(QStringLiteral("Image"));
@@ -113,6 +121,8 @@ TAusgabe::TAusgabe(QWidget* owner, tView* view)
   Scroll->setFrameShape(QFrame::NoFrame);
   Scroll->setWidget(Image);
   Scroll->setWidgetResizable(false);
+  // A print smaller than the window stands in its middle.
+  Scroll->setAlignment(Qt::AlignCenter);
   setCentralWidget(Scroll);
   Scroll->viewport()->installEventFilter(this);
   SizeLine->setObjectName(QStringLiteral("SizeLine"));
@@ -140,24 +150,31 @@ TAusgabe::~TAusgabe() = default;
 
 QSize TAusgabe::ClientSize() const { return Scroll->size(); }
 
+QSize TAusgabe::ControlsSize() const
+{
+  // The size line whole beside the zoom buttons, and every menu command without the "»".
+  const int line = SizeLine->fontMetrics().horizontalAdvance(SizeLine->text()) + 2 * SizeLine->margin() + 24 +
+                   FitButton->sizeHint().width() + ActualButton->sizeHint().width();
+  return {std::max(menuBar()->sizeHint().width(), line), kMinClientHeight};
+}
+
 void TAusgabe::SetClientSize(int width, int height)
 {
-  // A print larger than the screen gets the largest window that fits; the rest scrolls.
-  const QScreen* s = screen();
-  const QSize room = s ? s->availableGeometry().size() - QSize(16, 96) : QSize(width, height);
-  const int w = std::clamp(width, 0, std::max(room.width(), 0));
-  const int h = std::clamp(height, 0, std::max(room.height(), 0));
-  Scroll->setMinimumSize(w, h);
-  Scroll->setMaximumSize(w, h);
-  adjustSize();
-  Scroll->setMinimumSize(0, 0);
-  Scroll->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // Small prints get room for the window's controls; large ones the largest window
+  // the screen's free area takes, frame included; the print is fitted into it.
+  const QSize controls = ControlsSize();
+  QSize client(std::max(width, controls.width()), std::max(height, controls.height()));
+  const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+  if (const QScreen* s = screen()) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize room = s->availableGeometry().size() - frame - QSize(0, chrome);
+    client = client.boundedTo(room).expandedTo(QSize(1, 1));
+  }
+  resize(client.width(), client.height() + chrome);
 }
 
 void TAusgabe::ShowPrint(const tPainter& painter)
 {
-  show();
-  SetClientSize(painter.BmpWidth, painter.BmpHeight);
   picture_.SetSize(painter.BmpWidth, painter.BmpHeight);
   painter.CopyTo(picture_.Canvas());
   // Saved files print at true size: one paper unit is one centimetre.
@@ -168,6 +185,9 @@ void TAusgabe::ShowPrint(const tPainter& painter)
   painterName_ = PainterNameOf(painter);
   SizeLine->setText(ReadableSize(painter));
   SizeLine->setToolTip(SizeLine->text());
+  show();
+  SetClientSize(painter.BmpWidth, painter.BmpHeight);
+  KeepOnScreen(pos());
   fitted_ = true;
   ShowScaled();
 }
@@ -177,15 +197,35 @@ void TAusgabe::PlaceBeside(const QWidget& window)
   const QRect beside = window.frameGeometry();
   const QScreen* s = window.screen();
   const QRect room = s ? s->availableGeometry() : QRect();
-  const int w = frameGeometry().width();
-  QPoint at(beside.right() + 8, beside.top());
-  // No room on the right: the left side, else as far right as the screen allows.
-  if (room.isValid() && at.x() + w > room.right()) {
-    if (beside.left() - 8 - w >= room.left())
-      at.setX(beside.left() - 8 - w);
-    else
-      at.setX(std::max(room.left(), room.right() - w));
+  const QSize size = frameGeometry().size();
+  constexpr int gap = 8;
+  // Right of the window, else left, below or above it, where all of it fits; else as far
+  // right as the screen allows, over the window.
+  const QPoint places[] = {
+    {beside.right() + 1 + gap, beside.top()},
+    {beside.left() - gap - size.width(), beside.top()},
+    {beside.left(), beside.bottom() + 1 + gap},
+    {beside.left(), beside.top() - gap - size.height()},
+  };
+  for (const QPoint& at : places)
+    if (!room.isValid() || room.contains(QRect(at, size))) {
+      KeepOnScreen(at);
+      return;
+    }
+  KeepOnScreen(QPoint(room.right() + 1 - size.width(), beside.top()));
+}
+
+void TAusgabe::KeepOnScreen(QPoint at)
+{
+  const QScreen* s = screen();
+  if (!s) {
+    move(at);
+    return;
   }
+  const QRect room = s->availableGeometry();
+  const QSize frame = frameGeometry().size();
+  at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
+  at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
   move(at);
 }
 
@@ -266,6 +306,7 @@ void TAusgabe::EyeView1Click()
   }
   // Only a calculation marks the set-up current, and every calculation frees this window.
   const QString note = anamorph_->Calculated ? QString() : kSceneChanged;
+  const ProgressTask task(QStringLiteral("Simulating what the eye sees in the mirror"));
   EyeViewResult result = SimulateEyeView(*anamorph_, picture_, placement_);
   auto* window = new TEyeViewWindow(this, std::move(result), *anamorph_->Picture, note);
   eyeView_ = window;
@@ -328,6 +369,9 @@ void TAusgabe::PdfExport1Click()
   QString name;
   if (!AskPdfFile || !AskPdfFile(name))
     return;
+  // As a scene saved without extension gets .json.
+  if (QFileInfo(name).suffix().isEmpty())
+    name += QStringLiteral(".pdf");
   WritePdf(name, sheet, setup);
 }
 

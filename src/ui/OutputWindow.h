@@ -39,12 +39,14 @@ public:
   explicit TAusgabe(QWidget* owner = nullptr, tView* view = nullptr);
   ~TAusgabe() override;
 
-  // Shows the window with the painter's bitmap: client area BmpWidth x BmpHeight
-  // (as much of it as the screen grants), the whole bitmap kept for Save and Copy,
-  // and the painter's anamorphosis and placement kept for the eye view.
+  // Shows the window with the painter's bitmap fitted in it: client area BmpWidth x
+  // BmpHeight, widened to show the menu and the size line whole and cut to the screen's
+  // free area; the whole bitmap kept for Save and Copy, and the painter's anamorphosis
+  // and placement kept for the eye view.
   void ShowPrint(const tPainter& painter);
 
-  // Puts the window to the right of window (or to its left, or as far right as fits).
+  // Puts the window to the right of window (or to its left, or as far right as fits),
+  // all of it within the screen's free area.
   void PlaceBeside(const QWidget& window);
 
   void Speichern1Click();
@@ -101,6 +103,9 @@ private:
   QPointer<TView3DWindow> view3d_;
 
   void SetClientSize(int width, int height);
+  // The least client size that shows the menu and the size line whole.
+  QSize ControlsSize() const;
+  void KeepOnScreen(QPoint at);
   void ShowScaled();
   bool fitted_ = true;
   double scale_ = 1.0;

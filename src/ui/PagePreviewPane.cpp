@@ -1,6 +1,7 @@
 #include "ui/PagePreviewPane.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "platform/Services.h"
 #include "ui/PageSetupDialog.h"
 
 #include <QDockWidget>
@@ -50,6 +51,11 @@ QString TPagePreview::Line() const { return line_->text(); }
 // Never an error box from here: what keeps the preview from being made is its line.
 void TPagePreview::UpdateNow()
 {
+  // A loop running meanwhile reads the bodies this would trace: try again a moment later.
+  if (ProgressScope::Running()) {
+    timer_.start();
+    return;
+  }
   timer_.stop();
   tAnamorph* a = anamorph_ ? anamorph_() : nullptr;
   setup_ = LoadPageSetup();

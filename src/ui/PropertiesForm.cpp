@@ -47,6 +47,7 @@ TPropertiesForm::TPropertiesForm(const FormSpec& spec, std::function<void()> aft
     }
     controls_[c.Name] = widget;
   }
+  FitLabelsBeforeNeighbours(spec.Controls, w);
 }
 
 TPropertiesForm::~TPropertiesForm() = default;

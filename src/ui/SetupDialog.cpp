@@ -82,12 +82,12 @@ std::vector<ControlSpec> TAnaOpt::Controls()
     {"PicThumb", Label, "", 16, 308, kThumb.width(), kThumb.height()},
     {"PicLabel", Label, "No picture chosen", 72, 316, 170, 21},
     {"ScaleLabel", Label, "Picture scale %", 16, 362},
-    {"ScaleVal", Edit, "100", 136, 360, 89, 21},
+    {"ScaleVal", Edit, "100", 152, 360, 89, 21},
     {"ShiftLabel", Label, "Shift (widths, heights)", 16, 390},
-    {"ShiftXVal", Edit, "0", 136, 388, 42, 21},
-    {"ShiftYVal", Edit, "0", 183, 388, 42, 21},
+    {"ShiftXVal", Edit, "0", 152, 388, 42, 21},
+    {"ShiftYVal", Edit, "0", 199, 388, 42, 21},
     {"HeightLabel", Label, "Mirror height cm", 16, 418},
-    {"HeightVal", Edit, "", 136, 416, 89, 21},
+    {"HeightVal", Edit, "", 152, 416, 89, 21},
     {"FitPage", Button, "Fit to page", 56, 446, 129, 25},
   };
 }
@@ -101,6 +101,7 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   resize(ClientFromOuter(QSize(257, 334 + kPictureRow + kDesignRows), FrameKind::SizeableToolWindow));
 
   MakeControls(Controls(), this);
+  FitLabelsBeforeNeighbours(Controls(), *this);
   Kamera = FindControl<QPushButton>(*this, "Kamera");
   Spiegel = FindControl<QPushButton>(*this, "Spiegel");
   Papier = FindControl<QPushButton>(*this, "Papier");
@@ -129,6 +130,12 @@ TAnaOpt::TAnaOpt(QWidget* owner, tView* View) : QDialog(owner, FrameFlags(FrameK
   FitPage->setToolTip(QStringLiteral("The largest picture scale at which the print, where the mirror stands and "
                                      "the marks fit on one page of Page set-up"));
 
+  Kamera->setToolTip(
+    QStringLiteral("Select the camera in the side view first, then press this to take it as the camera"));
+  Spiegel->setToolTip(
+    QStringLiteral("Select the mirror body in the side view first, then press this to take it as the mirror"));
+  Papier->setToolTip(QStringLiteral("Select the plane or cylinder that carries the paper in the side view first, then "
+                                    "press this to take it as the paper"));
   Label4->setEnabled(false);
   IoRVal->setEnabled(false);
   PicThumb->setAlignment(Qt::AlignCenter);
@@ -234,7 +241,8 @@ void TAnaOpt::ShowPicture()
     name = QFileInfo(PicName).fileName();
     image.load(PicName);
   }
-  PicLabel->setText(name);
+  // A long name keeps its start and its end, with an ellipsis between; the tip has it whole.
+  PicLabel->setText(PicLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, PicLabel->width()));
   PicLabel->setToolTip(PicName == ClipboardPictureName ? name : PicName);
   PicThumb->setPixmap(image.isNull()
                         ? QPixmap()
@@ -277,28 +285,20 @@ void TAnaOpt::AnaTypChange()
 
 std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
 {
-  if (!CameraObj)
-    return Refuse(kNoCamera);
-  if (!PaperObj)
-    return Refuse(kNoPaper);
-  if (CameraObj->Kind != okCamera)
-    return Refuse(kNotACamera);
-  if (PicName.isEmpty())
-    return Refuse(kNoPicture);
-  // The camera has no surface and only planes and cylinders have paper coordinates:
-  // such an anamorphosis could never be drawn or calculated.
-  if (MirrorObj && MirrorObj->Kind == okCamera)
-    return Refuse(QStringLiteral("A camera cannot be the mirror: choose a body as mirror."));
-  if (PaperObj->Kind != okPlane && PaperObj->Kind != okCylinder)
-    return Refuse(QStringLiteral("A %1 cannot carry the paper: choose a plane or a cylinder as paper.")
-                    .arg(KindName(PaperObj->Kind)));
-
+  switch (const AnamorphFault fault = CheckAnamorphParts(CameraObj, MirrorObj, PaperObj, !PicName.isEmpty())) {
+  case AnamorphFault::None: break;
+  case AnamorphFault::NoCamera: return Refuse(kNoCamera);
+  case AnamorphFault::NoPaper: return Refuse(kNoPaper);
+  case AnamorphFault::NotACamera: return Refuse(kNotACamera);
+  case AnamorphFault::NoPicture: return Refuse(kNoPicture);
+  default: return Refuse(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
+  }
   const Scalar index = StrToFloat(IoRVal->text());  // read for every kind, as the window always did
   const int type = ComboItemIndex(*AnaTyp);
   // The index is kept with the anamorphosis and saved: it must be one that a scene file takes back.
   if (type >= 0)
-    if (const IndexFault fault = CheckRefractiveIndex(index); fault != IndexFault::None)
-      return Refuse(IndexFaultText(fault, IoRVal->text()));
+    if (const AnamorphFault fault = CheckRefractiveIndex(index); fault != AnamorphFault::None)
+      return Refuse(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
   // The picture's design, refused before anything is made.
   const Scalar scale = StrToFloat(ScaleVal->text());
   CheckPictureScale(scale);
@@ -310,13 +310,10 @@ std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
   std::unique_ptr<tAnamorph> a;
-  if (KeepPicture && PicName == ClipboardPictureName) {
-    // The picture the shown anamorphosis had: as Create makes one, from that picture.
-    tAnamorph::CheckPictureSize(KeptPicture);
-    a = std::make_unique<tAnamorph>(static_cast<tcamera*>(CameraObj), MirrorObj, PaperObj, KeptPicture, kind, used);
-  } else {
+  if (KeepPicture && PicName == ClipboardPictureName)
+    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used);
+  else
     a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
-  }
   if (!a)
     return nullptr;
   a->PictureScale = scale;

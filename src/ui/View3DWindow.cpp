@@ -1,12 +1,8 @@
 #include "ui/View3DWindow.h"
 
 #include "anamorphosis/Anamorphosis.h"
+#include "geometry/Vec3d.h"
 #include "objects/Camera.h"
-#include "objects/Cone.h"
-#include "objects/Cylinder.h"
-#include "objects/Ellipsoid.h"
-#include "objects/Plane.h"
-#include "objects/Sphere.h"
 #include "scene/View.h"
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
@@ -36,18 +32,7 @@ constexpr int kCoarseStep = 2;
 constexpr double kPitchLimit = 1.55;
 constexpr double kOrbitPerPixel = 0.01;
 
-struct V3 {
-  double x, y, z;
-};
-V3 Of(const tVector& v) { return {double(v.x), double(v.y), double(v.z)}; }
-tVector To(V3 v) { return Vec(v.x, v.y, v.z); }
-V3 Lerp(V3 a, V3 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
-double Length(V3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-V3 Unit(V3 v)
-{
-  const double l = Length(v);
-  return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : V3{0, 0, 1};
-}
+Vec3d Of(const tVector& v) { return Vec3d::Of(v); }
 }  // namespace
 
 View3DCanvas::View3DCanvas(QWidget* parent) : QWidget(parent)
@@ -165,9 +150,9 @@ TView3DWindow::TView3DWindow(QWidget* owner, tView* view, const TBitmap* print, 
   EyePoint->setEnabled(scene_->HasCamera());
   overview_ = scene_->Overview();
   ToOrbit(overview_);
-  const V3 c = Of(scene_->Centre());
+  const Vec3d c = Of(scene_->Centre());
   cx_ = c.x, cy_ = c.y, cz_ = c.z;
-  distance_ = Length({double(overview_.From.x) - c.x, double(overview_.From.y) - c.y, double(overview_.From.z) - c.z});
+  distance_ = (Of(overview_.From) - c).Length();
   worker_ = std::thread([this] { Work(); });
   resize(800, 660);
   Interacted();
@@ -191,55 +176,20 @@ std::vector<double> TView3DWindow::Fingerprint() const
   for (tRayObject* o = view_->First; o; o = o->Next) {
     f.push_back(o->Kind);
     f.push_back(o->Id);
-    switch (o->Kind) {
-    case okSphere: {
-      const auto* s = static_cast<const tSphere*>(o);
-      add(s->Center);
-      f.push_back(double(s->Radius));
-      break;
-    }
-    case okCylinder: {
-      const auto* c = static_cast<const tCyl*>(o);
-      add(c->Center);
-      f.push_back(double(c->Radius));
-      break;
-    }
-    case okCone: {
-      const auto* c = static_cast<const tCone*>(o);
-      add(c->Center);
-      f.insert(f.end(), {double(c->Radius), double(c->Height)});
-      break;
-    }
-    case okEllipsoid: {
-      const auto* e = static_cast<const tEllips*>(o);
-      add(e->Center);
-      f.insert(f.end(), {double(e->RadiusX), double(e->RadiusY), double(e->RadiusZ)});
-      break;
-    }
-    case okPlane: {
-      const auto* p = static_cast<const tPlane*>(o);
-      add(p->RefPoint);
-      add(p->Normal);
-      break;
-    }
-    case okCamera: {
-      const auto* c = static_cast<const tcamera*>(o);
-      add(c->EyePoint);
-      add(c->ViewDirection);
-      add(c->Right);
-      add(c->Up);
-      f.insert(f.end(), {double(c->Projection), double(c->HalfHeight)});
-      break;
-    }
-    case okAnamorph: {
-      const auto* a = static_cast<const tAnamorph*>(o);
-      f.insert(f.end(),
-               {a->Camera ? double(a->Camera->Id) : -1.0, a->Mirror ? double(a->Mirror->Id) : -1.0,
-                a->Paper ? double(a->Paper->Id) : -1.0, double(a->AnaType), double(a->RefractIndex),
-                double(a->PixelSize), double(a->ShiftX), double(a->ShiftY), double(a->Picture->Image().cacheKey())});
-      break;
-    }
-    default: break;
+    if (auto* body = dynamic_cast<tBody*>(o)) {
+      for (const BodyField& field : body->Fields()) {
+        if (field.Number)
+          f.push_back(double(*field.Number));
+        if (field.Vector)
+          add(*field.Vector);
+        if (field.Choice)
+          f.push_back(*field.Choice);
+      }
+    } else if (const tAnamorph* a = AnamorphOf(*view_); a == o) {
+      f.insert(f.end(), {a->Camera ? double(a->Camera->Id) : -1.0, a->Mirror ? double(a->Mirror->Id) : -1.0,
+                         a->Paper ? double(a->Paper->Id) : -1.0, double(a->AnaType), double(a->RefractIndex),
+                         double(a->PixelSize), double(a->ShiftX), double(a->ShiftY),
+                         double(a->Picture->Image().cacheKey()), a->Camera ? double(a->Camera->HalfHeight) : 0.0});
     }
   }
   return f;
@@ -281,34 +231,34 @@ View3DViewer TView3DWindow::Viewer() const
     if (eyeStep_ == 0)
       return eye;
     const double t = double(eyeStep_) / Steps;
-    const V3 from = Lerp(Of(eye.From), Of(overview_.From), t);
-    const V3 centre = Of(scene_->Centre());
-    const V3 forward = Unit(Of(eye.Forward));
-    const V3 eyeFrom = Of(eye.From);
-    const double reach = Length({centre.x - eyeFrom.x, centre.y - eyeFrom.y, centre.z - eyeFrom.z});
-    const V3 eyeAt{eyeFrom.x + forward.x * reach, eyeFrom.y + forward.y * reach, eyeFrom.z + forward.z * reach};
-    const V3 at = Lerp(eyeAt, centre, t);
+    const Vec3d from = Lerp(Of(eye.From), Of(overview_.From), t);
+    const Vec3d centre = Of(scene_->Centre());
+    const Vec3d forward = Of(eye.Forward).Unit();
+    const Vec3d eyeFrom = Of(eye.From);
+    const double reach = (centre - eyeFrom).Length();
+    const Vec3d eyeAt = eyeFrom + forward * reach;
+    const Vec3d at = Lerp(eyeAt, centre, t);
     const double eyeFov =
-      2 * std::atan(double(eye.HalfHeight) / std::max(1e-12, Length(Of(eye.Forward)))) * 180 / std::numbers::pi;
+      2 * std::atan(double(eye.HalfHeight) / std::max(1e-12, Of(eye.Forward).Length())) * 180 / std::numbers::pi;
     const double fov = std::clamp(eyeFov + (fov_ - eyeFov) * t, 1.0, 150.0);
-    const V3 up = Unit(Lerp(Of(eye.Up), V3{0, 0, 1}, t));
-    View3DViewer v = View3DViewer::LookAt(To(from), To(at), fov, To(up));
+    const Vec3d up = Lerp(Of(eye.Up), Vec3d{0, 0, 1}, t).Unit();
+    View3DViewer v = View3DViewer::LookAt(from.ToVector(), at.ToVector(), fov, up.ToVector());
     // Backing out of the eye, its marker would stand in the middle of the view.
     v.ShowMarker = eyeStep_ == Steps;
     return v;
   }
-  const V3 from{cx_ + distance_ * std::cos(pitch_) * std::cos(yaw_),
-                cy_ + distance_ * std::cos(pitch_) * std::sin(yaw_), cz_ + distance_ * std::sin(pitch_)};
-  return View3DViewer::LookAt(To(from), Vec(cx_, cy_, cz_), fov_);
+  const Vec3d from{cx_ + distance_ * std::cos(pitch_) * std::cos(yaw_),
+                   cy_ + distance_ * std::cos(pitch_) * std::sin(yaw_), cz_ + distance_ * std::sin(pitch_)};
+  return View3DViewer::LookAt(from.ToVector(), Vec(cx_, cy_, cz_), fov_);
 }
 
 // Leaves the eye path for the orbit, looking where the view looks now.
 void TView3DWindow::ToOrbit(const View3DViewer& v)
 {
-  const V3 from = Of(v.From);
-  const V3 centre = Of(scene_->Centre());
-  const double reach = std::max(1e-6, Length({centre.x - from.x, centre.y - from.y, centre.z - from.z}));
-  const V3 f = Unit(Of(v.Forward));
+  const Vec3d from = Of(v.From);
+  const Vec3d centre = Of(scene_->Centre());
+  const double reach = std::max(1e-6, (centre - from).Length());
+  const Vec3d f = Of(v.Forward).Unit();
   cx_ = from.x + f.x * reach, cy_ = from.y + f.y * reach, cz_ = from.z + f.z * reach;
   distance_ = reach;
   yaw_ = std::atan2(-f.y, -f.x);
@@ -342,7 +292,7 @@ void TView3DWindow::Pan(QPoint pixels)
   FromOrbit();
   const View3DViewer v = Viewer();
   const double perPixel = 2 * double(v.HalfHeight) * distance_ / std::max(1, Canvas->height());
-  const V3 r = Of(v.Right), u = Of(v.Up);
+  const Vec3d r = Of(v.Right), u = Of(v.Up);
   cx_ -= (r.x * pixels.x() - u.x * pixels.y()) * perPixel;
   cy_ -= (r.y * pixels.x() - u.y * pixels.y()) * perPixel;
   cz_ -= (r.z * pixels.x() - u.z * pixels.y()) * perPixel;
@@ -361,10 +311,10 @@ void TView3DWindow::ToOverview()
   const View3DViewer v = scene_->Overview(double(Canvas->width()) / std::max(1, Canvas->height()));
   overview_ = v;
   onEyePath_ = false;
-  const V3 c = Of(scene_->Centre());
+  const Vec3d c = Of(scene_->Centre());
   cx_ = c.x, cy_ = c.y, cz_ = c.z;
-  const V3 d{double(v.From.x) - c.x, double(v.From.y) - c.y, double(v.From.z) - c.z};
-  distance_ = Length(d);
+  const Vec3d d = Of(v.From) - c;
+  distance_ = d.Length();
   yaw_ = std::atan2(d.y, d.x);
   pitch_ = std::asin(std::clamp(d.z / std::max(1e-12, distance_), -1.0, 1.0));
   const QSignalBlocker block(Distance);

@@ -1,92 +1,16 @@
 #include "ui/ViewNavigation.h"
 
-#include "objects/Camera.h"
-#include "objects/Cone.h"
-#include "objects/Cylinder.h"
-#include "objects/Ellipsoid.h"
-#include "objects/Plane.h"
-#include "objects/Sphere.h"
+#include "objects/Body.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-class Bounds {
-public:
-  void Add(Ext y, Ext z)
-  {
-    minY_ = std::min(minY_, y);
-    maxY_ = std::max(maxY_, y);
-    minZ_ = std::min(minZ_, z);
-    maxZ_ = std::max(maxZ_, z);
-    any_ = true;
-  }
-  void Box(Ext y, Ext z, Ext dy, Ext dz)
-  {
-    Add(y - std::fabs(dy), z - std::fabs(dz));
-    Add(y + std::fabs(dy), z + std::fabs(dz));
-  }
-  QRectF Rect() const
-  {
-    if (!any_)
-      return QRectF();
-    return QRectF(double(minY_), double(minZ_), double(maxY_ - minY_), double(maxZ_ - minZ_));
-  }
-  bool Any() const { return any_; }
-
-private:
-  Ext minY_ = 0, maxY_ = 0, minZ_ = 0, maxZ_ = 0;
-  bool any_ = false;
-};
-
-// Half the picture frame the camera draws is HalfHeight along Up, at the view direction's tip.
-void AddCamera(Bounds& b, const tcamera& c)
-{
-  const Ext tipY = Ext(c.EyePoint.y) + c.ViewDirection.y;
-  const Ext tipZ = Ext(c.EyePoint.z) + c.ViewDirection.z;
-  b.Add(c.EyePoint.y, c.EyePoint.z);
-  b.Add(tipY + Ext(c.Up.y) * c.HalfHeight, tipZ + Ext(c.Up.z) * c.HalfHeight);
-  b.Add(tipY - Ext(c.Up.y) * c.HalfHeight, tipZ - Ext(c.Up.z) * c.HalfHeight);
-}
-
-}  // namespace
-
 QRectF SceneBounds(const tView& view)
 {
-  Bounds b;
-  for (const tRayObject* o = view.First; o; o = o->Next) {
-    switch (o->Kind) {
-    case okSphere: {
-      const auto* s = static_cast<const tSphere*>(o);
-      b.Box(s->Center.y, s->Center.z, s->Radius, s->Radius);
-      break;
-    }
-    case okCylinder: {  // drawn from top to bottom of the view: its base point counts
-      const auto* c = static_cast<const tCyl*>(o);
-      b.Box(c->Center.y, c->Center.z, c->Radius, 0);
-      break;
-    }
-    case okCone: {
-      const auto* c = static_cast<const tCone*>(o);
-      b.Box(c->Center.y, c->Center.z, c->Radius, 0);
-      b.Add(c->Center.y, Ext(c->Center.z) + c->Height);
-      break;
-    }
-    case okEllipsoid: {
-      const auto* e = static_cast<const tEllips*>(o);
-      b.Box(e->Center.y, e->Center.z, e->RadiusY, e->RadiusZ);
-      break;
-    }
-    case okPlane: {  // a line across the view: its point counts
-      const auto* p = static_cast<const tPlane*>(o);
-      b.Add(p->RefPoint.y, p->RefPoint.z);
-      break;
-    }
-    case okCamera: AddCamera(b, *static_cast<const tcamera*>(o)); break;
-    default: break;
-    }
-  }
+  SideBounds b;
+  for (const tRayObject* o = view.First; o; o = o->Next)
+    if (const auto* body = dynamic_cast<const tBody*>(o))
+      body->AddSideBounds(b);
   return b.Rect();
 }
 

@@ -143,6 +143,17 @@ public:  // the table-driven tests reach these from lambdas
       tAnamorph::Create(camera, mirror, paper, WritePicture(QStringLiteral("pic.bmp"), w, h), anaType, index));
   }
 
+  // Put together as Create would, from parts the rules refuse: the layers below the
+  // creation must still fail safely with them.
+  static std::unique_ptr<tAnamorph> AgainstTheRules(tcamera* camera, tRayObject* mirror, tRayObject* paper, int w,
+                                                    int h)
+  {
+    auto a = std::make_unique<tAnamorph>(camera, mirror, paper, MakePicture(w, h), 1, 1.0L);
+    a->FitPixelSize();
+    camera->HalfHeight = a->FrameHalfHeight();
+    return a;
+  }
+
   FakeClipboard clipboard;
   FakeDialogs dialogs;
   FakeProgress progress;

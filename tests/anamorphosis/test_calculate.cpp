@@ -263,8 +263,7 @@ TEST_F(CalculateTest, AbstractPaperOrMirrorStopsCleanly)
     tSphere* mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 0), 1.0L));
     tRayObject* badPaper = c.cameraAsPaper ? static_cast<tRayObject*>(AddCamera(Vec(0, -9, 0), YVec))
                                            : Add(std::make_unique<tSphere>(Vec(0, -9, 0), 20));
-    std::unique_ptr<tAnamorph> ana(
-      tAnamorph::Create(cam, mirror, badPaper, WritePicture(QStringLiteral("p.bmp"), 4, 4), 1, 1.0L));
+    std::unique_ptr<tAnamorph> ana = AgainstTheRules(cam, mirror, badPaper, 4, 4);
     ana->Calculated = true;
     cam->Changed = mirror->Changed = true;
     progress.log.clear();

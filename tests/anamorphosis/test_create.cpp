@@ -235,18 +235,6 @@ TEST_F(AnamorphTest, LargePicturesGetAGridOfTheirShape)
   }
 }
 
-// A camera picked as mirror or paper has no Intersect: the fit fails with the abstract-call error.
-TEST_F(AnamorphTest, CameraAsTargetFailsWithAbstractError)
-{
-  tcamera* camera = AddCamera(NullVec, YVec);
-  tcamera* other = AddCamera(Vec(0, 5, 0), YVec);
-  tPlane* plane = Add(std::make_unique<tPlane>(NullVec, ZVec));
-  const QString file = WritePicture(QStringLiteral("p.bmp"), 10, 10);
-  EXPECT_THROW(tAnamorph::Create(camera, other, plane, file, 1, 1.0L), EAbstractError);
-  EXPECT_THROW(tAnamorph::Create(camera, nullptr, other, file, 1, 1.0L), EAbstractError);
-  EXPECT_EQ(Ext(camera->HalfHeight), 1.0L);
-}
-
 TEST_F(AnamorphTest, UsesItsCameraMirrorAndPaperOnly)
 {
   tcamera* camera = AddCamera(NullVec, YVec);

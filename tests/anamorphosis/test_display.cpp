@@ -189,14 +189,13 @@ TEST_F(DisplayTest, UndeflectedKindWithMirrorDrawsNothingButTurnsStale)
   EXPECT_EQ(mirror->HitPoint, Vec(9, 9, 9));  // not even intersected
 }
 
-// A camera as paper behind a mirror: created, but every drawing reports the missing operation.
+// A camera as paper behind a mirror, which the rules refuse: every drawing reports the missing operation.
 TEST_F(DisplayTest, CameraAsPaperFailsAtDrawing)
 {
   camera = AddCamera(Vec(0, -6, 3), Vec(0, 6, -1.5L));
   mirror = Add(std::make_unique<tSphere>(Vec(0, 0, 1.5L), 1.5L));
   tcamera* notPaper = AddCamera(Vec(0, -20, 0), YVec);
-  std::unique_ptr<tAnamorph> ana(
-    tAnamorph::Create(camera, mirror, notPaper, WritePicture(QStringLiteral("p.bmp"), 8, 8), 1, 1.0L));
+  std::unique_ptr<tAnamorph> ana = AgainstTheRules(camera, mirror, notPaper, 8, 8);
   ASSERT_TRUE(ana);
   EXPECT_THROW(DrawAlone(*ana), EAbstractError);
 }

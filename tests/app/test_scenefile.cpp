@@ -1,4 +1,5 @@
 #include "app/SceneFile.h"
+#include "objects/Kinds.h"
 #include "scene_fixture.h"
 
 #include <QFile>

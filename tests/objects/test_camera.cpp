@@ -43,7 +43,12 @@ TEST_F(CameraTest, HasNoSurface)
   tRay ray{YVec, NullVec};
   tVector n;
   Scalar u, v;
-  EXPECT_THROW(c->Intersect(ray), EAbstractError);
+  try {
+    c->Intersect(ray);
+    FAIL();
+  } catch (const EAbstractError& e) {
+    EXPECT_EQ(e.Message, QStringLiteral("Abstract error: a camera has no Intersect (it cannot be hit by rays)"));
+  }
   EXPECT_THROW(c->GetNormal(n), EAbstractError);
   EXPECT_THROW(c->PaperCoords(u, v), EAbstractError);
 }

@@ -291,9 +291,12 @@ TEST(DrawHandle, IsASixBySixSquareAndLeavesTheBrushHollow)
   EXPECT_EQ(b.Pixel(5, 5), clWhite) << "the next solid fill is white";
 }
 
-TEST(RayObject, AbstractOperationsRaiseNamingTheKind)
+// The kinds' names live above this layer: the message takes the object's own noun.
+TEST(RayObject, AbstractOperationsRaiseNamingTheObject)
 {
-  Probe p(okCamera);
+  struct Named : Probe {
+    QString Noun() const override { return QStringLiteral("probe"); }
+  } p;
   tRay r{};
   tVector n;
   Scalar u, w;
@@ -301,7 +304,7 @@ TEST(RayObject, AbstractOperationsRaiseNamingTheKind)
     p.Intersect(r);
     FAIL();
   } catch (const EAbstractError& e) {
-    EXPECT_TRUE(e.Message.contains(QStringLiteral("camera"))) << e.what();
+    EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Abstract error: a probe has no Intersect"))) << e.what();
   }
   EXPECT_THROW(p.GetNormal(n), EAbstractError);
   EXPECT_THROW(p.PaperCoords(u, w), EAbstractError);

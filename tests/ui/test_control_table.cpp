@@ -42,14 +42,18 @@ QString Shown(const QWidget* w)
   return QStringLiteral("(not a table control)");
 }
 
-// Every row of table is in window, by its name, of its kind, with its caption and place.
-void ExpectBuiltFrom(const QWidget& window, const std::vector<ControlSpec>& table)
+// Every row of table is in window, by its name, of its kind, with its caption and place;
+// the rows named in filled show what the window put in them after it was built.
+void ExpectBuiltFrom(const QWidget& window, const std::vector<ControlSpec>& table, const QStringList& filled = {})
 {
   for (const ControlSpec& row : table) {
     const std::string name = row.Name.toStdString();
     QWidget* w = window.findChild<QWidget*>(row.Name, Qt::FindDirectChildrenOnly);
     ASSERT_NE(w, nullptr) << name;
-    EXPECT_EQ(Shown(w), row.Caption) << name;
+    const bool asBuilt = !filled.contains(row.Name);
+    if (asBuilt) {
+      EXPECT_EQ(Shown(w), row.Caption) << name;
+    }
     EXPECT_EQ(w->pos(), QPoint(row.Left, row.Top)) << name;
     if (row.Width > 0) {
       EXPECT_EQ(w->size(), QSize(row.Width, row.Height)) << name;
@@ -68,7 +72,9 @@ void ExpectBuiltFrom(const QWidget& window, const std::vector<ControlSpec>& tabl
       for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
       EXPECT_EQ(items, row.Items) << name;
-      EXPECT_EQ(combo->currentIndex(), -1) << name << ": the caption shows, no item is chosen";
+      if (asBuilt) {
+        EXPECT_EQ(combo->currentIndex(), -1) << name << ": the caption shows, no item is chosen";
+      }
       break;
     }
     }
@@ -158,8 +164,9 @@ TEST_F(UiTest, TheSetUpDialogAndTheDrawingOptionsAreBuiltFromTheirTables)
   ASSERT_NE(index, setup.end());
   EXPECT_EQ(index->Caption, "1,33") << "the index in the user's own decimal separator";
 
+  // It opens with the painter and resolution of the last print (see test_drawing_options).
   TZeichnenOpt options(&Main(), &View());
-  ExpectBuiltFrom(options, TZeichnenOpt::Controls());
+  ExpectBuiltFrom(options, TZeichnenOpt::Controls(), {"PainterKind", "ResVal"});
 }
 
 TEST_F(UiTest, EveryControlOfEveryWindowHasANameOfItsOwn)

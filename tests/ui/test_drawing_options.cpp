@@ -2,8 +2,10 @@
 
 #include "app/Render.h"
 #include "painters/Painter.h"
+#include "painters/PrintSize.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui_support.h"
 
 #include <QClipboard>
@@ -14,6 +16,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -45,13 +51,23 @@ TEST_F(DrawingTest, OpensWithTheDefaultsOfItsForm)
   EXPECT_TRUE(options->isVisible());
   EXPECT_EQ(options->windowTitle(), "DrawOpt    ");
   EXPECT_EQ(options->size(), QSize(274, 94));
-  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), "Drawing-Algorithm  ");
-  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentIndex(), -1);
+  const auto row = [](const char* name) {
+    for (const ControlSpec& c : TZeichnenOpt::Controls())
+      if (c.Name == QLatin1String(name))
+        return c;
+    ADD_FAILURE() << "no row " << name;
+    return ControlSpec{};
+  };
+  EXPECT_EQ(row("PainterKind").Caption, "Drawing-Algorithm  ");
+  EXPECT_EQ(row("ResVal").Caption, "72");
   QStringList items;
   for (int i = 0; i < Child<QComboBox>(options, "PainterKind")->count(); ++i)
     items << Child<QComboBox>(options, "PainterKind")->itemText(i);
   EXPECT_EQ(items, QStringList({"Plasma", "Rectangl", "Point", "Fine"}));
-  EXPECT_EQ(Child<QLineEdit>(options, "ResVal")->text(), "72");
+  // Before the first print: the fine painter at 300 DPI, ready for OK.
+  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), "Fine");
+  EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentIndex(), 3);
+  EXPECT_EQ(Child<QLineEdit>(options, "ResVal")->text(), "300");
   EXPECT_EQ(Child<QLabel>(options, "Res")->text(), "Resolution:");
   EXPECT_EQ(Child<QLabel>(options, "DPI")->text(), "DPI");
   EXPECT_EQ(Child<QPushButton>(options, "Abbrechen")->text(), "Cancel   ");
@@ -59,8 +75,48 @@ TEST_F(DrawingTest, OpensWithTheDefaultsOfItsForm)
   EXPECT_EQ(options->Anamorph, ana);
 }
 
+// The painter, resolution and picture pixels of the last print come back in the next
+// window, in this run and the next; a Cancel keeps nothing.
+TEST_F(DrawingTest, RemembersTheLastPainterAndResolution)
+{
+  // The choices are kept in this test program's own settings folder, never the user's.
+  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  ASSERT_FALSE(config.isEmpty());
+  const auto shown = [&] {
+    TZeichnenOpt* o = Main().ZeichnenOpt();
+    return QStringList{Child<QComboBox>(o, "PainterKind")->currentText(), Child<QLineEdit>(o, "ResVal")->text(),
+                       Child<QComboBox>(o, "PicturePixels")->currentText()};
+  };
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("150"));
+  Child<QComboBox>(options, "PicturePixels")->setCurrentIndex(1);
+  PressOK();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  ASSERT_NE(options->Ausgabe, nullptr);
+
+  Trigger("Zeichnen1");
+  EXPECT_EQ(shown(), (QStringList{"Point", "150", "Smooth"})) << "the next calculation";
+  Child<QComboBox>(Main().ZeichnenOpt(), "PainterKind")->setCurrentIndex(1);
+  Child<QLineEdit>(Main().ZeichnenOpt(), "ResVal")->setText(QStringLiteral("96"));
+  QTest::mouseClick(Child<QPushButton>(Main().ZeichnenOpt(), "Abbrechen"), Qt::LeftButton);
+  Trigger("Zeichnen1");
+  EXPECT_EQ(shown(), (QStringList{"Point", "150", "Smooth"})) << "after a Cancel";
+
+  // The next run of the program.
+  program.reset();
+  program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
+  scene = AddScene();
+  ASSERT_NE(MakeAnamorphosis(scene), nullptr);
+  Trigger("Zeichnen1");
+  EXPECT_EQ(shown(), (QStringList{"Point", "150", "Smooth"})) << "the next run";
+  EXPECT_TRUE(QFileInfo(QSettings(QStringLiteral("Catoptric"), QStringLiteral("Catoptric")).fileName())
+                .absoluteFilePath()
+                .startsWith(QDir(config).absolutePath()));
+}
+
 TEST_F(DrawingTest, OKWithoutAPainterDoesNothing)
 {
+  Child<QComboBox>(options, "PainterKind")->setEditText(QStringLiteral("Drawing-Algorithm  "));
   Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("no number"));
   PressOK();
   EXPECT_TRUE(messages.Messages.isEmpty());
@@ -90,6 +146,7 @@ TEST_F(DrawingTest, BadResolutionIsRefusedAndTheWindowKeepsItsValues)
 TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
 {
   Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("72"));
   PressOK();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   TAusgabe* out = options->Ausgabe;
@@ -115,7 +172,7 @@ TEST_F(DrawingTest, PointPainterAt72DpiGivesItsPrintAndSize)
   EXPECT_TRUE(out->menuBar()->actions().contains(Child<QAction>(out, "View3D1")));
 }
 
-TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
+TEST_F(DrawingTest, APrintThatFitsIsShownWholeAtOneToOne)
 {
   Child<QComboBox>(options, "PainterKind")->setCurrentIndex(1);
   Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("10"));
@@ -126,12 +183,61 @@ TEST_F(DrawingTest, OutputClientAreaIsThePrintSize)
   const QSize room = out->screen()->availableGeometry().size();
   ASSERT_TRUE(print.width() < room.width() / 2 && print.height() < room.height() / 2)
     << "a print that fits: " << print.width() << "x" << print.height();
-  EXPECT_EQ(out->ClientSize(), print);
+  EXPECT_TRUE(out->ClientSize().width() >= print.width() && out->ClientSize().height() >= print.height());
+  EXPECT_EQ(out->Scale(), 1.0);
 }
+
+// Whatever the print's size, the output window opens on the screen's free area with its
+// menu, size line and zoom buttons whole, and the print fitted in it.
+class OutputPlaceTest : public DrawingTest, public testing::WithParamInterface<int> {};
+
+TEST_P(OutputPlaceTest, OpensOnTheScreenWithItsControlsWhole)
+{
+  // The resolution whose print is GetParam() pixels on its longer side.
+  const PrintSize at72 = EstimatePrint(*ana, ResolutionFromDpi(72));
+  const double dpi = 72.0 * GetParam() / std::max(at72.Width, at72.Height);
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
+  Child<QLineEdit>(options, "ResVal")->setText(QString::number(dpi, 'g', 10));
+  PressOK();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  TAusgabe* out = options->Ausgabe;
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(out));
+  const QSize print = out->Picture().Image().size();
+  EXPECT_NEAR(std::max(print.width(), print.height()), GetParam(), 2);
+
+  const QRect room = out->screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(out->frameGeometry()))
+    << "window " << out->frameGeometry().x() << "," << out->frameGeometry().y() << " " << out->frameGeometry().width()
+    << "x" << out->frameGeometry().height() << " on " << room.width() << "x" << room.height();
+  for (QAction* a : out->menuBar()->actions())
+    EXPECT_TRUE(out->menuBar()->rect().contains(out->menuBar()->actionGeometry(a)))
+      << a->text().toStdString() << " is folded away";
+  auto* line = Child<QLabel>(out, "SizeLine");
+  EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text())) << line->text().toStdString();
+  for (const char* name : {"FitButton", "ActualButton", "SizeLine"}) {
+    QWidget* w = Child<QWidget>(out, name);
+    EXPECT_TRUE(w->isVisible()) << name;
+    EXPECT_TRUE(out->rect().contains(QRect(w->mapTo(out, QPoint()), w->size()))) << name;
+  }
+  EXPECT_TRUE(out->Fitted());
+  const QSize shown = Child<QLabel>(out, "Image")->size();
+  const QSize viewport = Child<QScrollArea>(out, "Scroll")->viewport()->size();
+  EXPECT_TRUE(shown.width() <= viewport.width() && shown.height() <= viewport.height())
+    << shown.width() << "x" << shown.height() << " in " << viewport.width() << "x" << viewport.height();
+  // In the middle of the room it has.
+  const QPoint middle = Child<QLabel>(out, "Image")->geometry().center();
+  EXPECT_NEAR(middle.x(), viewport.width() / 2, 1);
+  EXPECT_NEAR(middle.y(), viewport.height() / 2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintSizes, OutputPlaceTest, testing::Values(100, 6000),
+                         [](const testing::TestParamInfo<int>& p) { return "Longer" + std::to_string(p.param); });
 
 TEST_F(DrawingTest, APrintLargerThanTheScreenScrollsAndIsKeptWhole)
 {
   Child<QComboBox>(options, "PainterKind")->setCurrentIndex(2);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("72"));
   PressOK();
   ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
   TAusgabe* out = options->Ausgabe;
@@ -243,4 +349,52 @@ TEST_F(DrawingTest, CalculatRecalculatesOnlyAfterAChange)
   Trigger("Zeichnen1");
   EXPECT_TRUE(ana->Calculated);
   EXPECT_GT(hits(), 0);
+}
+
+// While a print is painted, the progress window shows what is being done and the bar,
+// and the program goes on handling the window system's events: a call queued before OK
+// runs while the window is up. A redraw of the scene asked for meanwhile waits for the end.
+TEST_F(DrawingTest, TheProgressWindowSaysWhatIsPaintedWhileTheScreenRepaints)
+{
+  TDone& done = program->Done();
+  EXPECT_EQ(done.Task(), "Calculating ...");
+  EXPECT_EQ(done.windowTitle(), "Calculate");
+  EXPECT_EQ(done.pos(), QPoint(269, 278));
+  for (const char* name : {"Doing", "ProgressBar1"}) {
+    QWidget* w = Child<QWidget>(done, name);
+    EXPECT_TRUE(done.rect().contains(w->geometry())) << name;
+  }
+  EXPECT_FALSE(Child<QWidget>(done, "Doing")->geometry().intersects(Child<QWidget>(done, "ProgressBar1")->geometry()));
+
+  struct {
+    bool visible = false;
+    QString task;
+  } seen;
+  QMetaObject::invokeMethod(
+    &Main(),
+    [&] {
+      seen = {done.isVisible(), done.Task()};
+    },
+    Qt::QueuedConnection);
+  bool redrawnMeanwhile = false;
+  const auto redrawn = View().OnRedrawn;
+  View().OnRedrawn = [&] {
+    redrawnMeanwhile = redrawnMeanwhile || done.isVisible();
+    if (redrawn)
+      redrawn();
+  };
+  Main().RedrawLater();
+  Child<QComboBox>(options, "PainterKind")->setCurrentIndex(3);
+  Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("100"));
+  PressOK();
+  ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+  ASSERT_NE(options->Ausgabe, nullptr);
+  const QSize print = options->Ausgabe->Picture().Image().size();
+  EXPECT_TRUE(seen.visible) << "the queued call ran only after the painting";
+  EXPECT_EQ(seen.task,
+            QStringLiteral("Painting %1 \u00d7 %2 pixels (Fine, 100 DPI)").arg(print.width()).arg(print.height()));
+  EXPECT_FALSE(redrawnMeanwhile);
+  EXPECT_FALSE(done.isVisible());
+  EXPECT_EQ(done.Task(), "Calculating ...");
+  View().OnRedrawn = redrawn;
 }

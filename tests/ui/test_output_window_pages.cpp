@@ -7,13 +7,16 @@
 #include "ui/PageSetupDialog.h"
 #include "ui_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -208,3 +211,48 @@ TEST_F(PagesUi, AChangedSetUpLeavesTheMirrorUnmarked)
 }
 
 }  // namespace
+
+// "Export PDF ..." adds .pdf to a name without extension, as the scene save adds .json;
+// a name with one is used as it is.
+TEST_F(PagesUi, ExportPdfAddsTheExtensionToANameWithout)
+{
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  for (const Case& c : {Case{"sheet", "sheet.pdf"}, Case{"sheet.v2", "sheet.v2"}, Case{"other.pdf", "other.pdf"}}) {
+    SCOPED_TRACE(c.typed);
+    out->AskPdfFile = [&](QString& name) {
+      name = dir.filePath(QLatin1String(c.typed));
+      return true;
+    };
+    Child<QAction>(out, "PdfExport1")->trigger();
+    ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();
+    EXPECT_GE(pdf::PageCount(dir.filePath(QLatin1String(c.written))), 1);
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sheet"))));
+}
+
+// The real file dialog adds .pdf itself, so its overwrite question names the file written.
+TEST_F(PagesUi, ThePdfDialogAddsTheExtensionToABareName)
+{
+  const QString typed = dir.filePath(QStringLiteral("bare"));
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (!dialog || !dialog->isVisible())
+        continue;
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (edit) {
+        edit->setText(typed);
+        answered = true;
+      }
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+  QString name;
+  ASSERT_TRUE(out->AskPdfFile(name));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(name, typed + QStringLiteral(".pdf"));
+}

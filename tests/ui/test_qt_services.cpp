@@ -176,21 +176,26 @@ TEST(ProgressWindow, ShowsTheBarItsUsersSet)
 {
   TDone done;
   EXPECT_EQ(done.windowTitle(), "Calculate");
-  EXPECT_EQ(done.size(), QSize(290, 18));
   EXPECT_EQ(done.pos(), QPoint(269, 278));
   EXPECT_FALSE(done.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->minimum(), 0);
   EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->maximum(), 100);
-  EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->geometry(), QRect(0, 0, 290, 18));
+  // The designed bar, under the line that says what is being done.
+  EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->size(), QSize(290, 18));
+  EXPECT_GT(Child<QProgressBar>(done, "ProgressBar1")->y(), Child<QLabel>(done, "Doing")->geometry().bottom());
+  EXPECT_EQ(Child<QLabel>(done, "Doing")->text(), "Calculating ...");
   InstallServices({nullptr, nullptr, nullptr, &done});
   {
+    const ProgressTask task(QStringLiteral("Painting"));
     ProgressScope scope(1);
     EXPECT_TRUE(done.isVisible());
+    EXPECT_EQ(Child<QLabel>(done, "Doing")->text(), "Painting");
     EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->maximum(), 1);
     scope.Position(1);
     EXPECT_EQ(Child<QProgressBar>(done, "ProgressBar1")->value(), 1);
   }
   EXPECT_FALSE(done.isVisible());
+  EXPECT_EQ(Child<QLabel>(done, "Doing")->text(), "Calculating ...");
   // A loop stopped by an error hides the window too.
   try {
     ProgressScope scope(5);

@@ -109,6 +109,7 @@ TEST_F(UiTest, WholeSessionThroughMenusAndMouse)
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->isVisible());
     Child<QComboBox>(options, "PainterKind")->setCurrentIndex(i);
+    Child<QLineEdit>(options, "ResVal")->setText(QStringLiteral("72"));
     EXPECT_EQ(Child<QComboBox>(options, "PainterKind")->currentText(), painters[i]);
     QTest::mouseClick(Child<QPushButton>(options, "OK"), Qt::LeftButton);
     ASSERT_TRUE(messages.Errors.isEmpty()) << messages.Errors.join(u'\n').toStdString();

@@ -159,6 +159,8 @@ protected:
     SetDecimalSeparator(QLatin1Char('.'));
     // Recent scenes go to this test program's own settings folder (see test_main), never the user's.
     TDuzEdo::ClearRecentScenes();
+    // Every test starts as a first run: no painter or resolution chosen before.
+    TZeichnenOpt::ForgetChoices();
     ASSERT_TRUE(dir.isValid());
     program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
     Main().show();
