@@ -5,7 +5,6 @@
 #include "objects/Camera.h"
 #include "objects/Plane.h"
 #include "platform/Errors.h"
-#include "platform/Text.h"
 
 #include <algorithm>
 #include <cmath>

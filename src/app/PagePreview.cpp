@@ -2,7 +2,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "app/Render.h"
-#include "objects/Camera.h"
+#include "objects/Camera.h"  // used: the camera held as a tRayObject*
 #include "painters/PrintSize.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 namespace {

@@ -8,9 +8,6 @@
 
 #include <QPair>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 // More pages than this are only made when asked for (--many-pages, or a question).
 constexpr int ManyPagesLimit = 20;

@@ -2,12 +2,9 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "objects/Camera.h"
-#include "painters/DotPainter.h"
 #include "painters/PainterTable.h"
-#include "painters/RectPainter.h"
 
 #include <QFileInfo>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>

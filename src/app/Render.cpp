@@ -1,6 +1,8 @@
 #include "app/Render.h"
 
+#include "app/PrintChecks.h"
 #include "painters/FinePainter.h"
+#include "painters/PainterTable.h"
 #include "platform/Services.h"
 
 #include <cstdio>

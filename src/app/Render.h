@@ -5,9 +5,9 @@
 // the front end, then the painting. Both give the same bitmap and the same refusals.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/PrintChecks.h"
+#include "app/PageLayout.h"
+#include "app/PrintSheet.h"
 #include "painters/Painter.h"
-#include "painters/PainterTable.h"
 #include "painters/PrintGrid.h"
 #include "painters/PrintSize.h"
 #include "platform/Errors.h"

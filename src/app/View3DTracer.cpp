@@ -1,7 +1,6 @@
 #include "app/View3DTracer.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "objects/Camera.h"
 
 #include <algorithm>
 #include <cmath>

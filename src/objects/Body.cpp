@@ -1,5 +1,6 @@
 #include "objects/Body.h"
 
+#include "geometry/ShortestText.h"
 #include "objects/Kinds.h"
 
 tBody::tBody(int kind, const FormSpec& (*form)()) : form_(form)

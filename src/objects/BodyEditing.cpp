@@ -1,5 +1,8 @@
 #include "objects/BodyEditing.h"
 
+#include "geometry/ShortestText.h"
+#include "platform/Text.h"
+
 void ShowFields(TPropertiesWindow& window, const BodyFields& fields)
 {
   for (const BodyField& f : fields) {

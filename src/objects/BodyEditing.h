@@ -2,10 +2,8 @@
 // The values every body and the camera share with their properties window and
 // the scene file, and the drag preview that puts them back.
 
-#include "geometry/ShortestText.h"
 #include "platform/Errors.h"
 #include "platform/Properties.h"
-#include "platform/Text.h"
 #include "scene/RayObject.h"
 
 #include <array>

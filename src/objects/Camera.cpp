@@ -4,6 +4,7 @@
 #include "objects/Kinds.h"
 #include "objects/SideView.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "objects/Roots.h"
 #include "objects/SideView.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {

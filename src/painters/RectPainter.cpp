@@ -5,7 +5,6 @@
 #include "platform/Services.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {

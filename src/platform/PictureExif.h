@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 // The EXIF orientation, 1 to 8, a PNG or WebP file's bytes carry; 1 when none (or
 // another format, or a damaged block).

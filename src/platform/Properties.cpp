@@ -1,7 +1,5 @@
 #include "platform/Properties.h"
 
-#include "platform/Errors.h"
-
 #include <algorithm>
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QBuffer>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageWriter>
 #include <QSaveFile>
 

@@ -3,7 +3,6 @@
 // a close box, and outer sizes turned into client sizes.
 
 #include <QSize>
-#include <QString>
 #include <Qt>
 
 class QComboBox;

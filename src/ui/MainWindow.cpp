@@ -3,9 +3,8 @@
 #include "ui/QuickSetupDialog.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/SceneFile.h"
 #include "objects/Body.h"
-#include "objects/Camera.h"
+#include "objects/Camera.h"  // used: the camera's Id, from its base
 #include "objects/Kinds.h"
 #include "ui/AboutBox.h"
 #include "ui/DrawingOptions.h"
@@ -27,14 +26,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
-#include <QUrl>
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
-#include "objects/Camera.h"
+#include "objects/Camera.h"  // used: the camera's Changed, from its base
 #include "platform/Bitmap.h"
 #include "ui/DrawingOptions.h"
 #include "ui/ErrorGuard.h"

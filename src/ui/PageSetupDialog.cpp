@@ -1,7 +1,6 @@
 #include "ui/PageSetupDialog.h"
 
 #include "platform/Errors.h"
-#include "platform/Services.h"
 #include "ui/ControlTable.h"
 #include "ui/ErrorGuard.h"
 

@@ -3,7 +3,6 @@
 #include "anamorphosis/Anamorphosis.h"
 #include "app/SceneFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QUndoCommand>
 

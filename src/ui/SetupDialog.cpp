@@ -4,7 +4,7 @@
 #include "anamorphosis/Rules.h"
 #include "app/FitToPage.h"
 #include "geometry/ShortestText.h"
-#include "objects/Camera.h"
+#include "objects/Camera.h"  // used: the camera shown as a tRayObject*
 #include "objects/Kinds.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"

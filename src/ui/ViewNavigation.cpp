@@ -3,7 +3,6 @@
 #include "objects/Body.h"
 
 #include <algorithm>
-#include <cmath>
 
 QRectF SceneBounds(const tView& view)
 {

@@ -1,6 +1,7 @@
 #include "app/PageLayout.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
+#include "painters/PainterTable.h"
 #include "pdf_support.h"
 #include "scene_fixture.h"
 #include "support/paths.h"

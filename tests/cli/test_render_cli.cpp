@@ -1,6 +1,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "app/scene_fixture.h"
+#include "painters/PainterTable.h"
 #include "support/cli.h"
 
 #include <QFile>

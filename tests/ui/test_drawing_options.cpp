@@ -2,6 +2,7 @@
 
 #include "app/Render.h"
 #include "painters/Painter.h"
+#include "painters/PainterTable.h"
 #include "painters/PrintSize.h"
 #include "ui/DrawingOptions.h"
 #include "ui/OutputWindow.h"
