@@ -7,6 +7,7 @@
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 #include "platform/Errors.h"
+#include "platform/Keywords.h"
 
 #include <cmath>
 #include <memory>
@@ -115,21 +116,22 @@ std::unique_ptr<tRayObject> MakeMirror(const QuickMirror& q)
   return nullptr;
 }
 
+// In QuickKind's order.
+const Keyword<QuickKind> kQuickKinds[] = {{"cylinder", QuickKind::Cylinder},
+                                          {"cone", QuickKind::Cone},
+                                          {"sphere", QuickKind::Sphere},
+                                          {"ellipsoid", QuickKind::Ellipsoid}};
+
 }  // namespace
 
-QStringList QuickKindNames()
-{
-  return {QStringLiteral("cylinder"), QStringLiteral("cone"), QStringLiteral("sphere"), QStringLiteral("ellipsoid")};
-}
+QStringList QuickKindNames() { return KeywordWords(kQuickKinds); }
 
 QuickKind ParseQuickKind(const QString& text)
 {
-  const QStringList names = QuickKindNames();
-  const qsizetype i = names.indexOf(text.trimmed().toLower());
-  if (i < 0)
-    throw EUserError(QStringLiteral("\"%1\" is no mirror the quick set-up knows: give %2.")
-                       .arg(text, names.join(QStringLiteral(", "))));
-  return QuickKind(i);
+  if (const std::optional<QuickKind> kind = FindKeyword(text.trimmed().toLower(), kQuickKinds))
+    return *kind;
+  throw EUserError(QStringLiteral("\"%1\" is no mirror the quick set-up knows: give %2.")
+                     .arg(text, QuickKindNames().join(QStringLiteral(", "))));
 }
 
 void QuickMirror::Check() const
