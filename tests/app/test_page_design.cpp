@@ -281,6 +281,43 @@ TEST_F(PageDesign, FitDoesNotDependOnThePicturesResolution)
 }
 
 // A footprint larger than the page: nothing changes, and the message names a paper that holds it.
+// The search runs many trials: the progress window shows once for all of them, its bar
+// only moving on, also when no page holds the print and the papers are tried. A page
+// too small for the search's safety margins is one the print does not fit.
+TEST_F(PageDesign, FitToPageShowsOneProgressWindowForTheWholeSearch)
+{
+  class Recording : public IProgress {
+  public:
+    void Show() override { ++Shown; }
+    void Hide() override { ++Hidden; }
+    void SetMax(int max) override { Max = max; }
+    void SetPosition(int position) override { Positions.push_back(position); }
+    int Shown = 0, Hidden = 0, Max = 0;
+    std::vector<int> Positions;
+  };
+  tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 24, 16));
+  for (const char* paper : {"A4", "50x50mm"}) {
+    Recording progress;
+    const Services saved = GetServices();
+    Services services = saved;
+    services.Progress = &progress;
+    InstallServices(services);
+    PageSetup setup;
+    ParsePaper(QLatin1String(paper), setup);
+    const PageFitResult fit = FitToPage(*a, setup, DefaultFitResolution(), SheetInfo{});
+    InstallServices(saved);
+    EXPECT_EQ(fit.Fits, std::string(paper) == "A4") << fit.Message.toStdString();
+    // The margins kept free besides the user's are the search's own business.
+    EXPECT_FALSE(fit.Message.contains(QLatin1String("12.5"))) << fit.Message.toStdString();
+    EXPECT_EQ(progress.Shown, 1) << paper;
+    EXPECT_EQ(progress.Hidden, 1) << paper;
+    ASSERT_FALSE(progress.Positions.empty()) << paper;
+    EXPECT_TRUE(std::is_sorted(progress.Positions.begin(), progress.Positions.end())) << paper;
+    EXPECT_GE(progress.Positions.front(), 1) << paper;
+    EXPECT_LE(progress.Positions.back(), progress.Max) << paper;
+  }
+}
+
 TEST_F(PageDesign, AFootprintLargerThanThePageNamesTheSmallestPaper)
 {
   tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 24, 16));
