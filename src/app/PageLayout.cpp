@@ -1,6 +1,7 @@
 #include "app/PageLayout.h"
 
 #include "platform/Errors.h"
+#include "platform/Keywords.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -464,22 +465,16 @@ void ParsePaper(const QString& text, PageSetup& setup)
 
 PageOrientation ParseOrientation(const QString& text)
 {
-  if (text == QLatin1String("auto"))
-    return PageOrientation::Auto;
-  if (text == QLatin1String("portrait"))
-    return PageOrientation::Portrait;
-  if (text == QLatin1String("landscape"))
-    return PageOrientation::Landscape;
-  throw EUserError(QStringLiteral("Unknown orientation \"%1\" (auto, portrait or landscape)").arg(text));
+  static const Keyword<PageOrientation> words[] = {{"auto", PageOrientation::Auto},
+                                                   {"portrait", PageOrientation::Portrait},
+                                                   {"landscape", PageOrientation::Landscape}};
+  return ParseKeyword(text, words, "orientation");
 }
 
 PageFit ParseFit(const QString& text)
 {
-  if (text == QLatin1String("tile"))
-    return PageFit::Tile;
-  if (text == QLatin1String("scale"))
-    return PageFit::Scale;
-  throw EUserError(QStringLiteral("Unknown fit \"%1\" (tile or scale)").arg(text));
+  static const Keyword<PageFit> words[] = {{"tile", PageFit::Tile}, {"scale", PageFit::Scale}};
+  return ParseKeyword(text, words, "fit");
 }
 
 double ParseMargin(const QString& text)

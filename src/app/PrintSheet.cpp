@@ -17,12 +17,28 @@ Vec3d Of(const tVector& v) { return Vec3d::Of(v); }
 
 constexpr int kCurvePoints = 720;
 
+// The print's grid in content millimetres.
+class ContentGrid {
+public:
+  explicit ContentGrid(const PrintPlacement& at) : grid_(at), pxPerMm_(double(Ext(at.ResU)) / 10) {}
+  QPointF FromUV(double u, double v) const
+  {
+    return {double(grid_.PrintX(u)) / pxPerMm_, double(grid_.PrintY(v)) / pxPerMm_};
+  }
+  // The paper v at content height y.
+  double V(double y) const { return double(grid_.PaperV(y * pxPerMm_)); }
+  double PxPerMm() const { return pxPerMm_; }
+
+private:
+  tPrintGrid grid_;
+  double pxPerMm_;
+};
+
 // The mapping's paper frame, turned into content millimetres by the print's grid.
 class PaperFrame {
 public:
   PaperFrame(tRayObject& plane, const BodyBounds& flat, const PrintPlacement& at) : plane_(plane), grid_(at)
   {
-    pxPerMm_ = double(Ext(at.ResU)) / 10;
     paper_.Normal = flat.Normal * (1 / flat.Normal.Length());
     paper_.Ref = flat.Centre;
   }
@@ -34,11 +50,7 @@ public:
     Scalar u, v;
     plane_.PaperCoords(u, v);
     plane_.HitPoint = saved;
-    return FromUV(double(Ext(u)), double(Ext(v)));
-  }
-  QPointF FromUV(double u, double v) const
-  {
-    return {double(grid_.PrintX(u)) / pxPerMm_, double(grid_.PrintY(v)) / pxPerMm_};
+    return grid_.FromUV(double(Ext(u)), double(Ext(v)));
   }
   double Height(Vec3d p) const { return paper_.Height(p); }
   const PaperPlane& Plane() const { return paper_; }
@@ -46,8 +58,7 @@ public:
 
 private:
   tRayObject& plane_;
-  tPrintGrid grid_;
-  double pxPerMm_;
+  ContentGrid grid_;
   PaperPlane paper_;
 };
 
@@ -100,27 +111,21 @@ void MarkMirror(PrintSheet& sheet, const PaperFrame& f, const tRayObject* mirror
 // the seam at u = -pi r and pi r on its -x side; v is the height above its centre.
 void MarkWrappedPaper(PrintSheet& sheet, const BodyBounds& paper, const PrintPlacement& placement)
 {
-  const double res = double(Ext(placement.ResU)), px = res / 10;
-  const double originX = double(Round(Ext(placement.MinU) * placement.ResU));
-  const double originY = double(Round(Ext(placement.MaxV) * placement.ResV));
-  const auto content = [&](double u, double v) {
-    return QPointF((u * res - originX + 0.5) / px, (originY - v * res + 0.5) / px);
-  };
-  sheet.Origin = content(0, 0);
+  const ContentGrid grid(placement);
+  sheet.Origin = grid.FromUV(0, 0);
   const double r = paper.Radius;
   const double top = 0, bottom = sheet.PrintMm().height();
   for (const double u : {-std::numbers::pi * r, std::numbers::pi * r}) {
-    const double x = content(u, 0).x();
+    const double x = grid.FromUV(u, 0).x();
     sheet.Seams.moveTo(x, top);
     sheet.Seams.lineTo(x, bottom);
   }
-  const double left = std::min(0.0, content(-std::numbers::pi * r, 0).x());
-  const double right = std::max(sheet.PrintMm().width(), content(std::numbers::pi * r, 0).x());
+  const double left = std::min(0.0, grid.FromUV(-std::numbers::pi * r, 0).x());
+  const double right = std::max(sheet.PrintMm().width(), grid.FromUV(std::numbers::pi * r, 0).x());
   sheet.LowerEdge.moveTo(left, bottom);
   sheet.LowerEdge.lineTo(right, bottom);
   // The print's last row ends at its lower edge: v of that edge, as a height in the scene.
-  const double lowerV = (originY - bottom * px + 0.5) / res;
-  const double edgeZ = paper.Centre.z + lowerV;
+  const double edgeZ = paper.Centre.z + grid.V(bottom);
   sheet.Notes << QStringLiteral("The paper wraps round a cylinder of radius %1 cm: the dashed lines are the seam, "
                                 "%2 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at "
                                 "the height of its centre; the print's lower edge (the solid line) stands %3 cm %4 "
@@ -206,7 +211,7 @@ PrintSheet MakePrintSheet(const QImage& print, const PrintPlacement& placement, 
 {
   PrintSheet sheet;
   sheet.Print = print;
-  sheet.PxPerMm = double(Ext(placement.ResU)) / 10;
+  sheet.PxPerMm = ContentGrid(placement).PxPerMm();
   const double dpi = double(Ext(placement.ResU)) * 2.54;
   QStringList caption;
   if (!info.SceneFile.isEmpty())

@@ -7,6 +7,7 @@
 #include "objects/Plane.h"
 #include "objects/Sphere.h"
 #include "platform/Errors.h"
+#include "platform/Keywords.h"
 
 #include <cmath>
 #include <memory>
@@ -115,21 +116,22 @@ std::unique_ptr<tRayObject> MakeMirror(const QuickMirror& q)
   return nullptr;
 }
 
+// In QuickKind's order.
+const Keyword<QuickKind> kQuickKinds[] = {{"cylinder", QuickKind::Cylinder},
+                                          {"cone", QuickKind::Cone},
+                                          {"sphere", QuickKind::Sphere},
+                                          {"ellipsoid", QuickKind::Ellipsoid}};
+
 }  // namespace
 
-QStringList QuickKindNames()
-{
-  return {QStringLiteral("cylinder"), QStringLiteral("cone"), QStringLiteral("sphere"), QStringLiteral("ellipsoid")};
-}
+QStringList QuickKindNames() { return KeywordWords(kQuickKinds); }
 
 QuickKind ParseQuickKind(const QString& text)
 {
-  const QStringList names = QuickKindNames();
-  const qsizetype i = names.indexOf(text.trimmed().toLower());
-  if (i < 0)
-    throw EUserError(QStringLiteral("\"%1\" is no mirror the quick set-up knows: give %2.")
-                       .arg(text, names.join(QStringLiteral(", "))));
-  return QuickKind(i);
+  if (const std::optional<QuickKind> kind = FindKeyword(text.trimmed().toLower(), kQuickKinds))
+    return *kind;
+  throw EUserError(QStringLiteral("\"%1\" is no mirror the quick set-up knows: give %2.")
+                     .arg(text, QuickKindNames().join(QStringLiteral(", "))));
 }
 
 void QuickMirror::Check() const
@@ -180,14 +182,14 @@ PageFitResult BuildQuickScene(tView& view, const QuickMirror& q, const PageSetup
   std::unique_ptr<tRayObject> mirror = MakeMirror(q);
   auto paper = std::make_unique<tPlane>(NullVec, ZVec);
   AimAtPaperSeen(q, *camera, *mirror, *paper);
+  PictureDesign design;
+  design.ShiftX = q.ShiftX;
+  design.ShiftY = q.ShiftY;
+  if (q.Kind == QuickKind::Cylinder && q.Height > 0)
+    design.MirrorHeight = q.Height;
   std::unique_ptr<tAnamorph> a =
     tAnamorph::Create(camera.get(), mirror.get(), paper.get(), q.Picture, q.Refraction ? atRefraction : atReflection,
-                      q.Refraction ? Scalar(q.Index) : Scalar(1.0L));
-  if (q.Kind == QuickKind::Cylinder && q.Height > 0)
-    a->MirrorHeight = q.Height;
-  CheckPictureShift(q.ShiftX, q.ShiftY);
-  a->ShiftX = q.ShiftX;
-  a->ShiftY = q.ShiftY;
+                      q.Refraction ? Scalar(q.Index) : Scalar(1.0L), design);
   PageFitResult fit = FitToPage(*a, pages, resolution, info);
   if (!fit.Fits)
     throw EUserError(fit.Message);

@@ -4,6 +4,7 @@
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "platform/Errors.h"
+#include "platform/Keywords.h"
 #include "platform/Parallel.h"
 #include "platform/SafeSave.h"
 #include "platform/Version.h"
@@ -220,13 +221,13 @@ std::optional<int> ReadPainter(const QCommandLineParser& parser, const Options& 
   if (!painter)
     return Fail(kExitBadInput, QStringLiteral("unknown painter \"%1\" (%2)").arg(painterName, PainterNameList()));
   options.PainterIndex = painter->Index;
+  static const Keyword<PicturePixels> pixelWords[] = {{"sharp", PicturePixels::Sharp},
+                                                      {"smooth", PicturePixels::Smooth}};
   const QString pixels = parser.value(o.pixels);
-  if (pixels == QLatin1String("sharp"))
-    options.Pixels = PicturePixels::Sharp;
-  else if (pixels == QLatin1String("smooth"))
-    options.Pixels = PicturePixels::Smooth;
-  else
+  const std::optional<PicturePixels> how = FindKeyword(pixels, pixelWords);
+  if (!how)
     return Fail(kExitBadInput, QStringLiteral("--picture-pixels \"%1\" is neither sharp nor smooth").arg(pixels));
+  options.Pixels = *how;
   options.DpiText = parser.value(o.dpi);
   bool dpiOk = false;
   const double dpi = options.DpiText.toDouble(&dpiOk);

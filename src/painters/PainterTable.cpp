@@ -4,6 +4,7 @@
 #include "painters/FinePainter.h"
 #include "painters/PlasmaPainter.h"
 #include "painters/RectPainter.h"
+#include "platform/Keywords.h"
 
 #include <array>
 #include <typeinfo>
@@ -59,13 +60,10 @@ const PainterKind& PainterKindOf(const tPainter& painter)
 
 QString PainterNameList()
 {
-  QString list;
-  for (std::size_t i = 0; i < kPainters.size(); ++i) {
-    if (i > 0)
-      list += i + 1 == kPainters.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-    list += QLatin1String(kPainters[i].Name);
-  }
-  return list;
+  QStringList names;
+  for (const PainterKind& kind : kPainters)
+    names << QLatin1String(kind.Name);
+  return ChoiceText(names);
 }
 
 QStringList PainterCaptions()

@@ -1,4 +1,5 @@
 #include "app/PageLayout.h"
+#include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "painters/PainterTable.h"
@@ -325,6 +326,48 @@ TEST_F(Pages, EveryMirrorGetsItsFootprintOrANote)
   // Seen from above the ellipsoid shows its x and y semi-axes: 1 cm and 3 cm.
   EXPECT_NEAR(s.Outline.boundingRect().width(), 20, 0.05);
   EXPECT_NEAR(s.Outline.boundingRect().height(), 60, 0.05);
+}
+
+// The words the page options and the quick set-up take: each read as what it names,
+// anything else refused with a message naming the word and the choices, word for word.
+TEST(TypedWords, AreReadAsTheyNameAndRefusedWordForWord)
+{
+  const std::pair<std::function<int()>, int> taken[] = {
+    {[] { return int(ParseOrientation(QStringLiteral("auto"))); }, int(PageOrientation::Auto)},
+    {[] { return int(ParseOrientation(QStringLiteral("portrait"))); }, int(PageOrientation::Portrait)},
+    {[] { return int(ParseOrientation(QStringLiteral("landscape"))); }, int(PageOrientation::Landscape)},
+    {[] { return int(ParseFit(QStringLiteral("tile"))); }, int(PageFit::Tile)},
+    {[] { return int(ParseFit(QStringLiteral("scale"))); }, int(PageFit::Scale)},
+    // The quick set-up's mirrors may be written in any case, with blanks around.
+    {[] { return int(ParseQuickKind(QStringLiteral("cylinder"))); }, int(QuickKind::Cylinder)},
+    {[] { return int(ParseQuickKind(QStringLiteral(" Cone "))); }, int(QuickKind::Cone)},
+    {[] { return int(ParseQuickKind(QStringLiteral("SPHERE"))); }, int(QuickKind::Sphere)},
+    {[] { return int(ParseQuickKind(QStringLiteral("ellipsoid"))); }, int(QuickKind::Ellipsoid)},
+  };
+  for (std::size_t i = 0; i < std::size(taken); ++i)
+    EXPECT_EQ(taken[i].first(), taken[i].second) << i;
+
+  const std::pair<std::function<void()>, const char*> refused[] = {
+    {[] { ParseOrientation(QStringLiteral("sideways")); },
+     "Unknown orientation \"sideways\" (auto, portrait or landscape)"},
+    {[] { ParseOrientation(QStringLiteral("Portrait")); },
+     "Unknown orientation \"Portrait\" (auto, portrait or landscape)"},
+    {[] { ParseOrientation(QString()); }, "Unknown orientation \"\" (auto, portrait or landscape)"},
+    {[] { ParseFit(QStringLiteral("stretch")); }, "Unknown fit \"stretch\" (tile or scale)"},
+    {[] { ParseFit(QStringLiteral(" tile")); }, "Unknown fit \" tile\" (tile or scale)"},
+    // A word that looks like a place for a value stays as typed.
+    {[] { ParseFit(QStringLiteral("%2")); }, "Unknown fit \"%2\" (tile or scale)"},
+    {[] { ParseQuickKind(QStringLiteral("torus")); },
+     "\"torus\" is no mirror the quick set-up knows: give cylinder, cone, sphere, ellipsoid."},
+  };
+  for (const auto& [call, message] : refused) {
+    try {
+      call();
+      ADD_FAILURE() << "accepted for " << message;
+    } catch (const EUserError& e) {
+      EXPECT_EQ(e.Message.toStdString(), message);
+    }
+  }
 }
 
 TEST_F(Pages, BadPageSetupIsRefusedNamingTheValue)

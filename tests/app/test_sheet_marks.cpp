@@ -259,4 +259,121 @@ TEST_F(SheetMarks, WrappedPaperShowsItsSeamAndTheHeightOfItsEdge)
   EXPECT_GE(layout.Pages[0].Window.width(), 2 * std::numbers::pi * radius * 10 - 0.3);
 }
 
+// The wrapped paper's marks on placements set by hand, recorded from the sheet as it
+// is: half a print pixel or one rounding step off anywhere moves them by far more than
+// the tolerance. The placements' products MinU * ResU and MaxV * ResV are no whole
+// numbers, so the rounding of the print's origin counts.
+struct WrappedCase {
+  const char* name;
+  struct {
+    double radius, centreZ;
+  } cylinder;
+  struct {
+    double minU, maxV, dpi;
+    int width, height;  // the print, pixels
+  } placement;
+  struct {
+    QPointF origin;
+    double seamLeft, seamRight;
+    double edgeLeft, edgeRight, edgeY;  // the lower edge
+  } marks;
+  const char* note;
+};
+
+void PrintTo(const WrappedCase& c, std::ostream* os) { *os << c.name; }
+
+class WrappedSheet : public SceneFixture, public ::testing::WithParamInterface<WrappedCase> {};
+
+TEST_P(WrappedSheet, MarksStayWhereTheyWere)
+{
+  const WrappedCase& c = GetParam();
+  auto* camera = view->AddObject(std::make_unique<tcamera>(Vec(0, -9, 3), YVec, XVec, NullVec));
+  auto* paper = view->AddObject(std::make_unique<tCyl>(Vec(0, 0, c.cylinder.centreZ), Scalar(c.cylinder.radius)));
+  tAnamorph* a =
+    view->SetAnamorph(tAnamorph::Create(camera, nullptr, paper, WritePicture(QStringLiteral("p.bmp"), 20, 10), 1, 1));
+  const Scalar res = Ext(c.placement.dpi) / 2.54L;
+  const PrintPlacement at{Scalar(c.placement.minU), Scalar(c.placement.maxV), res, res};
+  QImage print(c.placement.width, c.placement.height, QImage::Format_RGB32);
+  print.fill(Qt::white);
+  const PrintSheet sheet = MakePrintSheet(print, at, a, SheetInfo{});
+
+  constexpr double tol = 1e-9;
+  ASSERT_TRUE(sheet.Origin);
+  EXPECT_NEAR(sheet.Origin->x(), c.marks.origin.x(), tol);
+  EXPECT_NEAR(sheet.Origin->y(), c.marks.origin.y(), tol);
+  const double bottom = sheet.PrintMm().height();
+  ASSERT_EQ(sheet.Seams.elementCount(), 4);
+  const double seams[4][2] = {{c.marks.seamLeft, 0},
+                              {c.marks.seamLeft, bottom},
+                              {c.marks.seamRight, 0},
+                              {c.marks.seamRight, bottom}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(sheet.Seams.elementAt(i).x, seams[i][0], tol) << i;
+    EXPECT_NEAR(sheet.Seams.elementAt(i).y, seams[i][1], tol) << i;
+  }
+  ASSERT_EQ(sheet.LowerEdge.elementCount(), 2);
+  EXPECT_NEAR(sheet.LowerEdge.elementAt(0).x, c.marks.edgeLeft, tol);
+  EXPECT_NEAR(sheet.LowerEdge.elementAt(1).x, c.marks.edgeRight, tol);
+  EXPECT_NEAR(sheet.LowerEdge.elementAt(0).y, c.marks.edgeY, tol);
+  EXPECT_NEAR(sheet.LowerEdge.elementAt(1).y, c.marks.edgeY, tol);
+  EXPECT_EQ(sheet.Notes.join('|').toStdString(), c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Placements, WrappedSheet,
+  ::testing::Values(
+    WrappedCase{"Dpi100",
+                {2, 3},
+                {-6.71, 1.37, 100, 300, 120},
+                {{67.182999999968715, 13.842999999993554},
+                 4.3511469281728514,
+                 130.01485307176458,
+                 0,
+                 130.01485307176458,
+                 30.479999999985807},
+                "The paper wraps round a cylinder of radius 2.00 cm: the dashed lines are the seam, "
+                "12.57 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at the "
+                "height of its centre; the print's lower edge (the solid line) stands 1.34 cm above the table "
+                "(z = 0). The mirror and the eye are not marked."},
+    WrappedCase{"EdgeBelowTheTable",
+                {0.5, -1.25},
+                {-1.93, 0.83, 300, 400, 250},
+                {{19.346333333324324, 8.339666666662783},
+                 3.6383700653753595,
+                 35.054296601273293,
+                 0,
+                 35.054296601273293,
+                 21.166666666656809},
+                "The paper wraps round a cylinder of radius 0.50 cm: the dashed lines are the seam, "
+                "3.14 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at the "
+                "height of its centre; the print's lower edge (the solid line) stands 2.53 cm below the table "
+                "(z = 0). The mirror and the eye are not marked."},
+    WrappedCase{"OriginLeftOfThePrint",
+                {5, 0.2},
+                {0.37, -0.29, 72, 500, 90},
+                {{-3.3513888888900811, -2.6458333333342745},
+                 -160.43102156837972,
+                 153.72824379059958,
+                 -160.43102156837972,
+                 176.38888888895164,
+                 31.750000000011294},
+                "The paper wraps round a cylinder of radius 5.00 cm: the dashed lines are the seam, "
+                "31.42 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at the "
+                "height of its centre; the print's lower edge (the solid line) stands 3.24 cm below the table "
+                "(z = 0). The mirror and the eye are not marked."},
+    WrappedCase{"OneSeamOnThePrint",
+                {1.1, 4.4},
+                {-9.02, 2.11, 150, 700, 331},
+                {{90.339333333291265, 21.251333333323437},
+                 55.781814143792111,
+                 124.89685252279043,
+                 0,
+                 124.89685252279043,
+                 56.049333333307231},
+                "The paper wraps round a cylinder of radius 1.10 cm: the dashed lines are the seam, "
+                "6.91 cm apart, which goes on the cylinder's -x side; the cross marks its +x side at the "
+                "height of its centre; the print's lower edge (the solid line) stands 0.92 cm above the table "
+                "(z = 0). The mirror and the eye are not marked."}),
+  [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -135,6 +135,36 @@ TEST_F(RenderCli, BadInputExitsWithAClearMessage)
 }
 
 // Any number of threads, from the option or the environment, writes the same files.
+// A word the command line does not know is refused, the message naming it and the
+// choices, word for word.
+TEST_F(RenderCli, UnknownWordsAreRefusedWordForWord)
+{
+  const QString scene = SceneFile();
+  const QString out = Path(QStringLiteral("x.bmp"));
+  const std::pair<QStringList, const char*> cases[] = {
+    {{QStringLiteral("--painter"), QStringLiteral("brush")}, "unknown painter \"brush\" (plasma, rect, point or fine)"},
+    {{QStringLiteral("--painter"), QStringLiteral("Fine")}, "unknown painter \"Fine\" (plasma, rect, point or fine)"},
+    {{QStringLiteral("--picture-pixels"), QStringLiteral("Smooth")},
+     "--picture-pixels \"Smooth\" is neither sharp nor smooth"},
+    {{QStringLiteral("--pdf"), Path(QStringLiteral("x.pdf")), QStringLiteral("--orientation"), QStringLiteral("up")},
+     "Unknown orientation \"up\" (auto, portrait or landscape)"},
+    {{QStringLiteral("--pdf"), Path(QStringLiteral("x.pdf")), QStringLiteral("--fit"), QStringLiteral("stretch")},
+     "Unknown fit \"stretch\" (tile or scale)"},
+  };
+  for (const auto& [options, message] : cases) {
+    const CliRun r = Render(QStringList{scene, QStringLiteral("-o"), out} + options);
+    EXPECT_EQ(r.code, 2) << message;
+    EXPECT_TRUE(r.err.split(QLatin1Char('\n')).contains(QStringLiteral("catoptric-render: ") + QLatin1String(message)))
+      << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+  const CliRun quick = Render({QStringLiteral("--quick"), QStringLiteral("torus"), QStringLiteral("-o"), out});
+  EXPECT_TRUE(quick.err.split(QLatin1Char('\n'))
+                .contains(QStringLiteral("catoptric-render: --quick: \"torus\" is no mirror the quick set-up knows: "
+                                         "give cylinder, cone, sphere, ellipsoid.")))
+    << quick.err.toStdString();
+}
+
 TEST_F(RenderCli, ThreadCountsWriteTheSameFiles)
 {
   const QString scene = SceneFile();

@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Keywords.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -70,5 +71,18 @@ TEST_F(TextTest, BadTextsAreErrorsNamingTheText)
 }
 
 TEST_F(TextTest, IntToStr) { EXPECT_EQ(IntToStr(-42), QStringLiteral("-42")); }
+
+// The choices a refusal lists: commas between all but the last two.
+TEST(ChoiceText, JoinsTheLastTwoWithOr)
+{
+  const std::pair<QStringList, const char*> cases[] = {
+    {{}, ""},
+    {{QStringLiteral("tile")}, "tile"},
+    {{QStringLiteral("tile"), QStringLiteral("scale")}, "tile or scale"},
+    {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, "a, b, c or d"},
+  };
+  for (const auto& [words, text] : cases)
+    EXPECT_EQ(ChoiceText(words).toStdString(), text);
+}
 
 }  // namespace
