@@ -88,11 +88,13 @@ void RefuseFaults(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, Sca
 }  // namespace
 
 std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                             const QString& PictureName, int AnaType, Scalar RefractIndex)
+                                             const QString& PictureName, int AnaType, Scalar RefractIndex,
+                                             const PictureDesign& Design)
 {
   if (!Camera || Camera->Kind != okCamera)
     return nullptr;
   RefuseFaults(Camera, Mirror, Paper, RefractIndex);
+  Design.Check();
 
   // The picture is read and checked before the (large) object is made.
   TBitmap picture;
@@ -103,22 +105,25 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
   } else {
     LoadPicture(PictureName, picture);
   }
-  auto ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex);
+  auto ana = Create(Camera, Mirror, Paper, picture, AnaType, RefractIndex, Design);
   if (ana && PictureName != ClipboardPictureName)
     ana->PictureFile = PictureName;
   return ana;
 }
 
 std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                             const TBitmap& Picture, int AnaType, Scalar RefractIndex)
+                                             const TBitmap& Picture, int AnaType, Scalar RefractIndex,
+                                             const PictureDesign& Design)
 {
   if (!Camera || Camera->Kind != okCamera)
     return nullptr;
   RefuseFaults(Camera, Mirror, Paper, RefractIndex);
+  Design.Check();
   CheckPictureNotEmpty(Picture);
   auto ana =
     std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);
   ana->SetPicture(Picture);
+  ana->TakeDesign(Design);
   ana->FitPixelSize();
   ana->Camera->HalfHeight = ana->FrameHalfHeight();
   return ana;

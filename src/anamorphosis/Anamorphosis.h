@@ -59,6 +59,16 @@ void CheckPictureScale(Ext percent);
 void CheckPictureShift(Ext dx, Ext dy);
 void CheckMirrorHeight(Ext cm);
 
+// The picture as the user designs it: its scale, the shift of its centre in picture
+// sizes, and the real mirror's height it must stay below (0: not known).
+struct PictureDesign {
+  Scalar Scale = DefaultPictureScale;
+  Scalar ShiftX = 0.0L, ShiftY = 0.0L;
+  Scalar MirrorHeight = 0.0L;
+  // Raises EUserError naming the first value outside its range.
+  void Check() const;
+};
+
 // What tracing a ray from the camera to the paper needs. The anamorphosis is one;
 // a parallel calculation gives every worker a copy with its own bodies (tracing
 // changes a body's HitPoint and Normal).
@@ -131,15 +141,17 @@ public:
             Scalar RefractIndex);
   ~tAnamorph() override;
 
-  // The full creation: the parts checked by the rules (anamorphosis/Rules.h), the
-  // picture from the file or the clipboard, FitPixelSize, the camera's HalfHeight.
-  // Returns null when Camera is no camera; raises an error (and makes nothing) when
-  // a rule, the picture or the fit fails.
+  // The full creation: the parts and the design checked by the rules
+  // (anamorphosis/Rules.h), the picture from the file or the clipboard, FitPixelSize
+  // with the design, the camera's HalfHeight. Returns null when Camera is no camera;
+  // raises an error (and makes nothing) when a rule, the picture or the fit fails.
   static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                           const QString& PictureName, int AnaType, Scalar RefractIndex);
+                                           const QString& PictureName, int AnaType, Scalar RefractIndex,
+                                           const PictureDesign& Design = {});
   // The same from a picture at hand; PictureFile stays empty.
   static std::unique_ptr<tAnamorph> Create(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper,
-                                           const TBitmap& Picture, int AnaType, Scalar RefractIndex);
+                                           const TBitmap& Picture, int AnaType, Scalar RefractIndex,
+                                           const PictureDesign& Design = {});
 
   void Draw() override;
   void DrawHandles() override {}
@@ -152,6 +164,9 @@ public:
   void FitPixelSize();
   // The fitted size and the camera's HalfHeight after a change of scale, shift or height.
   void Refit();
+  PictureDesign Design() const;
+  // Checks the design before it takes it: one out of range changes nothing. Then refits.
+  void SetDesign(const PictureDesign& design);
   // Up to where the mirror shows the picture at the present PixelSize, in cm above the
   // paper: the highest point where a corner point on the picture's edge meets it;
   // nothing when none meets it.
@@ -202,6 +217,7 @@ public:
   bool MapHit[MapPoints][MapPoints]{};
 
 private:
+  void TakeDesign(const PictureDesign& design);
   // The size of the described fit: the picture centred and as large as the mirror shows it.
   Scalar DescribedPixelSize();
   // A point's height above the paper, towards the eye.

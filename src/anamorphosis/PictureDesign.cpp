@@ -43,6 +43,13 @@ void CheckMirrorHeight(Ext cm)
                        .arg(Percent(cm), Percent(MaxMirrorHeight)));
 }
 
+void PictureDesign::Check() const
+{
+  CheckPictureScale(Scale);
+  CheckPictureShift(ShiftX, ShiftY);
+  CheckMirrorHeight(MirrorHeight);
+}
+
 Scalar tAnaTracer::PictureP(Ext x, int W) const
 {
   const Ext c = x - Ext(W) * 0.5L;
@@ -60,6 +67,23 @@ void tAnamorph::Refit()
 {
   FitPixelSize();
   Camera->HalfHeight = FrameHalfHeight();
+}
+
+PictureDesign tAnamorph::Design() const { return {PictureScale, ShiftX, ShiftY, MirrorHeight}; }
+
+void tAnamorph::TakeDesign(const PictureDesign& design)
+{
+  PictureScale = design.Scale;
+  ShiftX = design.ShiftX;
+  ShiftY = design.ShiftY;
+  MirrorHeight = design.MirrorHeight;
+}
+
+void tAnamorph::SetDesign(const PictureDesign& design)
+{
+  design.Check();
+  TakeDesign(design);
+  Refit();
 }
 
 Ext tAnamorph::HeightAbovePaper(const tVector& P) const

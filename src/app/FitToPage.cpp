@@ -4,6 +4,7 @@
 #include "painters/PrintSize.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"
+#include "platform/Services.h"
 
 #include <QImage>
 
@@ -43,11 +44,35 @@ QString PageName(const PageSetup& setup, bool landscape)
   return PaperText(setup) + (landscape ? QStringLiteral(" landscape") : QStringLiteral(" portrait"));
 }
 
+// One progress bar for the whole search: each trial's calculation reports to no
+// window, or the window would come and go with every trial.
+class SearchProgress {
+public:
+  SearchProgress()
+    : window_(GetServices().Progress), scope_(kMaxTrials), task_(QStringLiteral("Fitting the picture to the page"))
+  {}
+  void Step()
+  {
+    done_ = std::min(done_ + 1, kMaxTrials);
+    window_->SetPosition(done_);
+  }
+
+private:
+  // The largest scale, the smallest, the halvings and the check on the full grid;
+  // the rare shrinking steps after it wait at the end of the bar.
+  static constexpr int kMaxTrials = 3 + kSearchSteps;
+  IProgress* window_;
+  ProgressScope scope_;
+  ProgressTask task_;
+  QuietProgress quiet_;
+  int done_ = 0;
+};
+
 // Plans one scale's sheet on anamorphosis m (mapped at that scale).
 class Trial {
 public:
-  Trial(const PageSetup& setup, Scalar resolution, const SheetInfo& info, bool coarse)
-    : setup_(setup), resolution_(resolution), info_(info), coarse_(coarse)
+  Trial(const PageSetup& setup, Scalar resolution, const SheetInfo& info, bool coarse, SearchProgress& progress)
+    : setup_(setup), resolution_(resolution), info_(info), coarse_(coarse), progress_(progress)
   {
     setup_.Fit = PageFit::Tile;
     setup_.MarginMm += kSafetyMm + (coarse ? kCoarseSafetyMm : 0);
@@ -56,6 +81,7 @@ public:
   // True when m, calculated at scale percent, fits one page at true size.
   bool Fits(tAnamorph& m, Ext percent)
   {
+    progress_.Step();
     m.PictureScale = percent;
     m.Calculate();
     // The coarse grid's last column is a wide strip: every corner point counts.
@@ -79,7 +105,12 @@ public:
     // A print focused to a line still has its marks to place.
     const QImage print(int(std::max<Ext>(width, 1)), int(std::max<Ext>(height, 1)), QImage::Format_Mono);
     const PrintPlacement at{e.MinU, e.MaxV, resolution_, resolution_};
-    const PageLayout layout = PlanPages(MakePrintSheet(print, at, &m, info_), setup_);
+    PageLayout layout;
+    try {
+      layout = PlanPages(MakePrintSheet(print, at, &m, info_), setup_);
+    } catch (const EUserError&) {
+      return false;  // a small page has no room left inside the kept-free margins
+    }
     Landscape = layout.Landscape;
     return layout.Pages.size() == 1 && layout.Scale == 1;
   }
@@ -97,6 +128,7 @@ private:
   Scalar resolution_;
   SheetInfo info_;
   bool coarse_;
+  SearchProgress& progress_;
 };
 
 // The anamorphosis's bodies with the picture on a coarse grid, for the search.
@@ -112,14 +144,15 @@ std::unique_ptr<tAnamorph> CoarseCopy(const tAnamorph& a)
 }
 
 // The smallest standard paper on which the print at its smallest fits; empty when none.
-QString SmallestPaper(const tAnamorph& a, const PageSetup& setup, Scalar resolution, const SheetInfo& info)
+QString SmallestPaper(const tAnamorph& a, const PageSetup& setup, Scalar resolution, const SheetInfo& info,
+                      SearchProgress& progress)
 {
   std::vector<PaperName> papers(std::begin(PaperNames), std::end(PaperNames));
   std::sort(papers.begin(), papers.end(),
             [](const PaperName& p, const PaperName& q) { return p.WidthMm * p.HeightMm < q.WidthMm * q.HeightMm; });
   std::unique_ptr<tAnamorph> coarse = CoarseCopy(a);
   for (const PaperName& paper : papers) {
-    Trial trial(setup, resolution, info, true);
+    Trial trial(setup, resolution, info, true, progress);
     trial.SetPaper(paper);
     if (trial.Fits(*coarse, kSmallestScale))
       return QString::fromLatin1(paper.Name);
@@ -134,6 +167,7 @@ Scalar DefaultFitResolution() { return ResolutionFromDpi(kFitDpi); }
 PageFitResult FitToPage(tAnamorph& a, const PageSetup& setup, Scalar resolution, const SheetInfo& info)
 {
   setup.Check();
+  SearchProgress progress;
   PageFitResult result;
   const Scalar keptScale = a.PictureScale;
   a.PictureScale = DefaultPictureScale;
@@ -143,7 +177,7 @@ PageFitResult FitToPage(tAnamorph& a, const PageSetup& setup, Scalar resolution,
     hi = a.HeightScaleLimit(hi);
   a.PictureScale = keptScale;
 
-  Trial trial(setup, resolution, info, true);
+  Trial trial(setup, resolution, info, true, progress);
   std::unique_ptr<tAnamorph> coarse = CoarseCopy(a);
   Ext scale = hi;
   // A stable print when there is one; otherwise, grazing at every scale, any that fits.
@@ -162,7 +196,7 @@ PageFitResult FitToPage(tAnamorph& a, const PageSetup& setup, Scalar resolution,
                                         "the eye (a cone is seen from above) or shift the picture.");
         return result;
       }
-      const QString paper = SmallestPaper(a, setup, resolution, info);
+      const QString paper = SmallestPaper(a, setup, resolution, info, progress);
       result.Message =
         QStringLiteral("Even at a picture scale of %1 % the print with the mirror's footprint and the marks does not "
                        "fit on one %2 page: ")
@@ -182,7 +216,7 @@ PageFitResult FitToPage(tAnamorph& a, const PageSetup& setup, Scalar resolution,
   }
   // A scale the page states and a user can type: a tenth of a percent, rounded down.
   scale = std::max(kSmallestScale, std::floor(scale * 10) / 10);
-  Trial full(setup, resolution, info, false);
+  Trial full(setup, resolution, info, false, progress);
   bool fits = full.Fits(a, scale);
   for (int i = 0; !fits && i < kShrinkTries && scale > kSmallestScale; ++i) {
     scale = std::max(kSmallestScale, std::floor(scale * kShrinkStep * 10) / 10);

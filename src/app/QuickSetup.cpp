@@ -182,14 +182,14 @@ PageFitResult BuildQuickScene(tView& view, const QuickMirror& q, const PageSetup
   std::unique_ptr<tRayObject> mirror = MakeMirror(q);
   auto paper = std::make_unique<tPlane>(NullVec, ZVec);
   AimAtPaperSeen(q, *camera, *mirror, *paper);
+  PictureDesign design;
+  design.ShiftX = q.ShiftX;
+  design.ShiftY = q.ShiftY;
+  if (q.Kind == QuickKind::Cylinder && q.Height > 0)
+    design.MirrorHeight = q.Height;
   std::unique_ptr<tAnamorph> a =
     tAnamorph::Create(camera.get(), mirror.get(), paper.get(), q.Picture, q.Refraction ? atRefraction : atReflection,
-                      q.Refraction ? Scalar(q.Index) : Scalar(1.0L));
-  if (q.Kind == QuickKind::Cylinder && q.Height > 0)
-    a->MirrorHeight = q.Height;
-  CheckPictureShift(q.ShiftX, q.ShiftY);
-  a->ShiftX = q.ShiftX;
-  a->ShiftY = q.ShiftY;
+                      q.Refraction ? Scalar(q.Index) : Scalar(1.0L), design);
   PageFitResult fit = FitToPage(*a, pages, resolution, info);
   if (!fit.Fits)
     throw EUserError(fit.Message);

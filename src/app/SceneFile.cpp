@@ -200,7 +200,7 @@ void ReadObjects(const json& doc, const Reader& r, Built& b, std::map<int, tRayO
 }
 
 // The picture's scale and shift and the mirror's height: each left out when it is the default.
-void ReadDesign(const Reader& r, const json& ana, const QString& path, tAnamorph& a)
+PictureDesign ReadDesign(const Reader& r, const json& ana, const QString& path)
 {
   const auto check = [&](const char* name, auto&& test) {
     try {
@@ -209,28 +209,25 @@ void ReadDesign(const Reader& r, const json& ana, const QString& path, tAnamorph
       r.Fail(Reader::Sub(path, name), e.Message);
     }
   };
+  PictureDesign d;
   if (ana.contains("pictureScale")) {
-    a.PictureScale = r.Number(ana, path, "pictureScale");
-    check("pictureScale", [&] { CheckPictureScale(a.PictureScale); });
+    d.Scale = r.Number(ana, path, "pictureScale");
+    check("pictureScale", [&] { CheckPictureScale(d.Scale); });
   }
   if (ana.contains("pictureShift")) {
     const json& v = ana["pictureShift"];
     const QString p = Reader::Sub(path, "pictureShift");
     if (!v.is_array() || v.size() != 2)
       r.Fail(p, QStringLiteral("must be an array of two numbers"));
-    a.ShiftX = r.NumberValue(v[0], p + QStringLiteral("[0]"));
-    a.ShiftY = r.NumberValue(v[1], p + QStringLiteral("[1]"));
-    check("pictureShift", [&] { CheckPictureShift(a.ShiftX, a.ShiftY); });
+    d.ShiftX = r.NumberValue(v[0], p + QStringLiteral("[0]"));
+    d.ShiftY = r.NumberValue(v[1], p + QStringLiteral("[1]"));
+    check("pictureShift", [&] { CheckPictureShift(d.ShiftX, d.ShiftY); });
   }
   if (ana.contains("mirrorHeight")) {
-    a.MirrorHeight = r.Number(ana, path, "mirrorHeight");
-    check("mirrorHeight", [&] { CheckMirrorHeight(a.MirrorHeight); });
+    d.MirrorHeight = r.Number(ana, path, "mirrorHeight");
+    check("mirrorHeight", [&] { CheckMirrorHeight(d.MirrorHeight); });
   }
-  try {
-    a.Refit();
-  } catch (const ECatoptric& e) {
-    r.Fail(path, e.Message);
-  }
+  return d;
 }
 
 // The anamorphosis, when the file has one: its objects by id, its type and index, its picture.
@@ -283,15 +280,14 @@ void ReadAnamorphosis(const json& doc, const QString& baseDir, const Reader& r, 
   if (picture.isEmpty())
     r.Fail(path + QStringLiteral(".picture"), QStringLiteral("must name a bitmap file"));
   const QString file = QDir(baseDir).absoluteFilePath(picture);
+  const PictureDesign design = ReadDesign(r, *ana, path);
   try {
-    b.anamorph = tAnamorph::Create(camera, mirror, paper, file, type, index);
+    b.anamorph = tAnamorph::Create(camera, mirror, paper, file, type, index, design);
   } catch (const ECatoptric& e) {
     r.Fail(path, e.Message);  // the picture's or the fit's own message, with where it came from
   }
   if (!b.anamorph)
     r.Fail(path + QStringLiteral(".camera"), QStringLiteral("refers to no camera"));
-  b.anamorph->PictureFile = file;
-  ReadDesign(r, *ana, path, *b.anamorph);
 }
 
 Built Build(const json& doc, const QString& baseDir, const Reader& r)

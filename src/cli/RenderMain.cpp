@@ -208,13 +208,14 @@ void SetUpQuickly(const RenderOptions& options, tView& view)
 std::optional<int> DesignPicture(const RenderOptions& options, tAnamorph& anamorph)
 {
   try {
+    PictureDesign design = anamorph.Design();
     if (options.PictureScale)
-      anamorph.PictureScale = *options.PictureScale;
+      design.Scale = *options.PictureScale;
     if (options.PictureShift && !options.Quick) {
-      anamorph.ShiftX = options.PictureShift->x();
-      anamorph.ShiftY = options.PictureShift->y();
+      design.ShiftX = options.PictureShift->x();
+      design.ShiftY = options.PictureShift->y();
     }
-    anamorph.Refit();
+    anamorph.SetDesign(design);
     if (options.FitPage && !options.Quick) {
       const PageFitResult fit =
         FitToPage(anamorph, options.Pages, options.Resolution, InfoFor(options, anamorph.PictureFile));

@@ -308,29 +308,17 @@ std::unique_ptr<tAnamorph> TAnaOpt::MakeAnamorph()
   if (type >= 0)
     if (const AnamorphFault fault = CheckRefractiveIndex(index); fault != AnamorphFault::None)
       return Refuse(AnamorphFaultText(fault, PaperObj, IoRVal->text()));
-  // The picture's design, refused before anything is made.
-  const Scalar scale = StrToFloat(ScaleVal->text());
-  CheckPictureScale(scale);
-  const Scalar shiftX = StrToFloat(ShiftXVal->text()), shiftY = StrToFloat(ShiftYVal->text());
-  CheckPictureShift(shiftX, shiftY);
-  const Scalar height = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
-  CheckMirrorHeight(height);
+  PictureDesign design;
+  design.Scale = StrToFloat(ScaleVal->text());
+  design.ShiftX = StrToFloat(ShiftXVal->text());
+  design.ShiftY = StrToFloat(ShiftYVal->text());
+  design.MirrorHeight = HeightVal->text().trimmed().isEmpty() ? Ext(0) : Ext(StrToFloat(HeightVal->text()));
 
   const int kind = type < 0 ? kReflection : type;
   const Scalar used = type < 0 ? Scalar(1.0L) : index;
-  std::unique_ptr<tAnamorph> a;
   if (KeepPicture && PicName == ClipboardPictureName)
-    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used);
-  else
-    a = tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used);
-  if (!a)
-    return nullptr;
-  a->PictureScale = scale;
-  a->ShiftX = shiftX;
-  a->ShiftY = shiftY;
-  a->MirrorHeight = height;
-  a->Refit();
-  return a;
+    return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, KeptPicture, kind, used, design);
+  return tAnamorph::Create(CameraObj, MirrorObj, PaperObj, PicName, kind, used, design);
 }
 
 void TAnaOpt::Button1Click()

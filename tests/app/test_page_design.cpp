@@ -89,6 +89,43 @@ TEST_F(PageDesign, BadScaleShiftAndHeightAreRefusedByName)
   EXPECT_NO_THROW(CheckMirrorHeight(0));
 }
 
+// The one creation takes the design with the picture: what it makes is, bit for bit,
+// the plain creation given the design afterwards; a design out of range makes nothing,
+// and given afterwards leaves the anamorphosis as it was.
+TEST_F(PageDesign, CreationTakesTheDesignAsALaterChangeWould)
+{
+  const QString picture = WritePicture(QStringLiteral("p.bmp"), 24, 16);
+  tAnamorph* plain = CylinderScene(picture);
+  tRayObject* camera = plain->Camera;
+  const auto designs = {PictureDesign{}, PictureDesign{37.4L, 0.1L, -0.2L, 0}, PictureDesign{50, 0.25L, -0.5L, 40}};
+  for (const PictureDesign& d : designs) {
+    auto made = tAnamorph::Create(camera, plain->Mirror, plain->Paper, picture, 1, 1.0L, d);
+    const Scalar madeHalf = plain->Camera->HalfHeight;
+    auto later = tAnamorph::Create(camera, plain->Mirror, plain->Paper, picture, 1, 1.0L);
+    later->SetDesign(d);
+    EXPECT_EQ(Ext(made->PixelSize), Ext(later->PixelSize)) << double(Ext(d.Scale));
+    EXPECT_EQ(Ext(madeHalf), Ext(plain->Camera->HalfHeight));
+    made->Calculate();
+    later->Calculate();
+    EXPECT_EQ(MappingBytes(*made), MappingBytes(*later));
+    EXPECT_EQ(Ext(made->Design().MirrorHeight), Ext(d.MirrorHeight));
+  }
+
+  const PictureDesign bad{0, 0, 0, 0};
+  try {
+    tAnamorph::Create(camera, plain->Mirror, plain->Paper, picture, 1, 1.0L, bad);
+    ADD_FAILURE() << "a scale of 0 % was taken";
+  } catch (const EUserError& e) {
+    EXPECT_TRUE(e.Message.contains(QLatin1String("0 %"))) << e.Message.toStdString();
+  }
+  plain->SetDesign({50, 0.1L, 0, 0});
+  const Scalar size = plain->PixelSize, half = plain->Camera->HalfHeight;
+  EXPECT_THROW(plain->SetDesign({50, 20, 0, 0}), EUserError);
+  EXPECT_EQ(Ext(plain->PixelSize), Ext(size));
+  EXPECT_EQ(Ext(plain->Camera->HalfHeight), Ext(half));
+  EXPECT_EQ(Ext(plain->Design().ShiftX), Ext(Scalar(0.1L)));
+}
+
 // Files without the new fields open as before; set fields are written and read back exactly.
 TEST_F(PageDesign, SceneFilesKeepScaleShiftAndHeightOnlyWhenSet)
 {
@@ -244,6 +281,43 @@ TEST_F(PageDesign, FitDoesNotDependOnThePicturesResolution)
 }
 
 // A footprint larger than the page: nothing changes, and the message names a paper that holds it.
+// The search runs many trials: the progress window shows once for all of them, its bar
+// only moving on, also when no page holds the print and the papers are tried. A page
+// too small for the search's safety margins is one the print does not fit.
+TEST_F(PageDesign, FitToPageShowsOneProgressWindowForTheWholeSearch)
+{
+  class Recording : public IProgress {
+  public:
+    void Show() override { ++Shown; }
+    void Hide() override { ++Hidden; }
+    void SetMax(int max) override { Max = max; }
+    void SetPosition(int position) override { Positions.push_back(position); }
+    int Shown = 0, Hidden = 0, Max = 0;
+    std::vector<int> Positions;
+  };
+  tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 24, 16));
+  for (const char* paper : {"A4", "50x50mm"}) {
+    Recording progress;
+    const Services saved = GetServices();
+    Services services = saved;
+    services.Progress = &progress;
+    InstallServices(services);
+    PageSetup setup;
+    ParsePaper(QLatin1String(paper), setup);
+    const PageFitResult fit = FitToPage(*a, setup, DefaultFitResolution(), SheetInfo{});
+    InstallServices(saved);
+    EXPECT_EQ(fit.Fits, std::string(paper) == "A4") << fit.Message.toStdString();
+    // The margins kept free besides the user's are the search's own business.
+    EXPECT_FALSE(fit.Message.contains(QLatin1String("12.5"))) << fit.Message.toStdString();
+    EXPECT_EQ(progress.Shown, 1) << paper;
+    EXPECT_EQ(progress.Hidden, 1) << paper;
+    ASSERT_FALSE(progress.Positions.empty()) << paper;
+    EXPECT_TRUE(std::is_sorted(progress.Positions.begin(), progress.Positions.end())) << paper;
+    EXPECT_GE(progress.Positions.front(), 1) << paper;
+    EXPECT_LE(progress.Positions.back(), progress.Max) << paper;
+  }
+}
+
 TEST_F(PageDesign, AFootprintLargerThanThePageNamesTheSmallestPaper)
 {
   tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 24, 16));
