@@ -75,14 +75,20 @@ void tAnamorph::CheckPictureNotEmpty(const TBitmap& picture)
 
 namespace {
 
-// The rules every anamorphosis follows, before anything is read or made.
-void RefuseFaults(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, Scalar RefractIndex)
+// The rules every anamorphosis follows, before anything is read or made. False when
+// Camera is no camera, which makes no anamorphosis and no error.
+bool PassesRules(tRayObject* Camera, tRayObject* Mirror, tRayObject* Paper, Scalar RefractIndex,
+                 const PictureDesign& Design)
 {
+  if (!Camera || Camera->Kind != okCamera)
+    return false;
   AnamorphFault fault = CheckAnamorphParts(Camera, Mirror, Paper, true);
   if (fault == AnamorphFault::None)
     fault = CheckRefractiveIndex(RefractIndex);
   if (fault != AnamorphFault::None)
     throw EUserError(AnamorphFaultText(fault, Paper, FloatToStr(RefractIndex)));
+  Design.Check();
+  return true;
 }
 
 }  // namespace
@@ -91,11 +97,8 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
                                              const QString& PictureName, int AnaType, Scalar RefractIndex,
                                              const PictureDesign& Design)
 {
-  if (!Camera || Camera->Kind != okCamera)
+  if (!PassesRules(Camera, Mirror, Paper, RefractIndex, Design))
     return nullptr;
-  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
-  Design.Check();
-
   // The picture is read and checked before the (large) object is made.
   TBitmap picture;
   if (PictureName == ClipboardPictureName) {
@@ -115,10 +118,8 @@ std::unique_ptr<tAnamorph> tAnamorph::Create(tRayObject* Camera, tRayObject* Mir
                                              const TBitmap& Picture, int AnaType, Scalar RefractIndex,
                                              const PictureDesign& Design)
 {
-  if (!Camera || Camera->Kind != okCamera)
+  if (!PassesRules(Camera, Mirror, Paper, RefractIndex, Design))
     return nullptr;
-  RefuseFaults(Camera, Mirror, Paper, RefractIndex);
-  Design.Check();
   CheckPictureNotEmpty(Picture);
   auto ana =
     std::make_unique<tAnamorph>(static_cast<tcamera*>(Camera), Mirror, Paper, TBitmap(), AnaType, RefractIndex);

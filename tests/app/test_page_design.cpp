@@ -5,6 +5,7 @@
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "support/progress.h"
 
 #include <QImage>
 
@@ -286,26 +287,16 @@ TEST_F(PageDesign, FitDoesNotDependOnThePicturesResolution)
 // too small for the search's safety margins is one the print does not fit.
 TEST_F(PageDesign, FitToPageShowsOneProgressWindowForTheWholeSearch)
 {
-  class Recording : public IProgress {
-  public:
-    void Show() override { ++Shown; }
-    void Hide() override { ++Hidden; }
-    void SetMax(int max) override { Max = max; }
-    void SetPosition(int position) override { Positions.push_back(position); }
-    int Shown = 0, Hidden = 0, Max = 0;
-    std::vector<int> Positions;
-  };
   tAnamorph* a = CylinderScene(WritePicture(QStringLiteral("p.bmp"), 24, 16));
   for (const char* paper : {"A4", "50x50mm"}) {
-    Recording progress;
-    const Services saved = GetServices();
-    Services services = saved;
-    services.Progress = &progress;
-    InstallServices(services);
+    catoptric::test::ProgressLog progress;
     PageSetup setup;
     ParsePaper(QLatin1String(paper), setup);
-    const PageFitResult fit = FitToPage(*a, setup, DefaultFitResolution(), SheetInfo{});
-    InstallServices(saved);
+    PageFitResult fit;
+    {
+      const catoptric::test::ProgressSwapped swapped(progress);
+      fit = FitToPage(*a, setup, DefaultFitResolution(), SheetInfo{});
+    }
     EXPECT_EQ(fit.Fits, std::string(paper) == "A4") << fit.Message.toStdString();
     // The margins kept free besides the user's are the search's own business.
     EXPECT_FALSE(fit.Message.contains(QLatin1String("12.5"))) << fit.Message.toStdString();

@@ -6,18 +6,9 @@
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
 #include "support/paths.h"
+#include "support/progress.h"
 
 namespace {
-
-// Counts the progress window's appearances.
-class CountingProgress : public IProgress {
-public:
-  void Show() override { ++Shown; }
-  void Hide() override {}
-  void SetMax(int) override {}
-  void SetPosition(int) override {}
-  int Shown = 0;
-};
 
 class PreviewMaker : public SceneFixture {};
 
@@ -54,14 +45,13 @@ TEST_F(PreviewMaker, LeavesTheAnamorphosisAsItWas)
   a.Calculated = false;
   a.MapHit[3][4] = true;
   a.MapU[3][4] = 12.5L;
-  CountingProgress progress;
-  const Services saved = GetServices();
-  Services services = saved;
-  services.Progress = &progress;
-  InstallServices(services);
-  tPagePreviewMaker maker;
-  const PagePreview preview = maker.Make(a, PageSetup{}, SheetInfo{});
-  InstallServices(saved);
+  catoptric::test::ProgressLog progress;
+  PagePreview preview;
+  {
+    const catoptric::test::ProgressSwapped swapped(progress);
+    tPagePreviewMaker maker;
+    preview = maker.Make(a, PageSetup{}, SheetInfo{});
+  }
   EXPECT_TRUE(preview.Ready) << preview.Line.toStdString();
   EXPECT_EQ(progress.Shown, 0);
   EXPECT_TRUE(a.Camera->Changed);
