@@ -30,20 +30,18 @@ void tDotPainter::Paint()
 void tDotPainter::PaintParallel(ProgressScope& progress)
 {
   const int W = Anamorph->Picture->Width();
-  const int H = Anamorph->Picture->Height();
-  const tCornerPixels corners = PlaceCorners();
   // W + 1 columns for progress: the last one's corner points carry no picture pixel.
   PaintCellsInBands(
-    progress, W + 1, H,
-    [&](int x, int y, tCellBox& box) {
+    progress, W + 1, Anamorph->Picture->Height(),
+    [&](const tCornerPixels& corners, int x, int y, tCellBox& box) {
       if (x == W || !Anamorph->MapHit[x][y])
         return false;
-      const TPoint P = corners.Pixel[corners.Index(x, y)];
+      const TPoint P = corners.At(x, y);
       box = {P.x, P.x, P.y, P.y};
       return true;
     },
-    [&](tPrintBand& band, int x, int y) {
-      const TPoint P = corners.Pixel[corners.Index(x, y)];
+    [&](tPrintBand& band, const tCornerPixels& corners, int x, int y) {
+      const TPoint P = corners.At(x, y);
       band.Put(P.x, P.y, Sample(x, y));
     });
 }

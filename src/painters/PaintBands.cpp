@@ -55,8 +55,9 @@ tPainter::tCornerPixels tPainter::PlaceCorners() const
 }
 
 void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, const CellRows& rowsOf,
-                                 const std::function<void(tPrintBand& band, int x, int y)>& paintCell)
+                                 const CellPaint& paintCell)
 {
+  const tCornerPixels corners = PlaceCorners();
   TakeBits();
   if (height_ <= 0 || columns <= 0)
     return;
@@ -80,7 +81,7 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
       for (int y = 0; y < rows; ++y) {
         const std::size_t i = std::size_t(x) * cellRows + std::size_t(y);
         tCellBox box;
-        if (!rowsOf(x, y, box))
+        if (!rowsOf(corners, x, y, box))
           box = tCellBox{};
         const int top = std::max(box.top, 0), bottom = std::min(box.bottom, height_ - 1);
         tops[i] = top;
@@ -134,7 +135,7 @@ void tPainter::PaintCellsInBands(ProgressScope& scope, int columns, int rows, co
           const int* bottom = bottoms.get() + std::size_t(x) * cellRows;
           for (int y = 0; y < rows; ++y)
             if (top[y] <= bottom[y] && band.Touches(top[y], bottom[y]))
-              paintCell(band, x, y);
+              paintCell(band, corners, x, y);
         }
         band.Step();
       }

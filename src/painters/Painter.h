@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -89,23 +91,41 @@ protected:
     std::vector<char> Near;
     int Rows = 0;  // H + 1
     std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(Rows) + std::size_t(y); }
+    TPoint At(int x, int y) const { return Pixel[Index(x, y)]; }
+    // Cell (x, y)'s corner pixels in the order the painters draw them: A (x, y),
+    // D (x, y + 1), C (x + 1, y + 1), B (x + 1, y).
+    std::array<TPoint, 4> Cell(int x, int y) const { return {At(x, y), At(x, y + 1), At(x + 1, y + 1), At(x + 1, y)}; }
+    // All four of the cell's corner pixels are near.
+    bool CellNear(int x, int y) const
+    {
+      return Near[Index(x, y)] && Near[Index(x, y + 1)] && Near[Index(x + 1, y + 1)] && Near[Index(x + 1, y)];
+    }
   };
   tCornerPixels PlaceCorners() const;
   // The box of print pixels a cell's painting may touch (edges included): false when
   // it paints nothing.
   struct tCellBox {
     int left = 0, right = -1, top = 0, bottom = -1;
+    // The box of a cell's corner pixels.
+    static tCellBox Around(const std::array<TPoint, 4>& p)
+    {
+      return {std::min({p[0].x, p[1].x, p[2].x, p[3].x}), std::max({p[0].x, p[1].x, p[2].x, p[3].x}),
+              std::min({p[0].y, p[1].y, p[2].y, p[3].y}), std::max({p[0].y, p[1].y, p[2].y, p[3].y})};
+    }
   };
-  using CellRows = std::function<bool(int x, int y, tCellBox& box)>;
-  // Paints cells (x, y), x in 0..columns - 1 and y in 0..rows - 1, in bands of print
-  // rows, one worker per band: rowsOf(x, y, box) is asked once per cell (on all
-  // threads), then each band calls paintCell(band, x, y) for the cells touching its
-  // rows, in the one-thread order; band keeps only its rows. Bands hold about equal
-  // numbers of pixels to paint (with something for every cell). Progress shows Position(x) after column x. The print is
-  // the one-thread print bit for bit as long as each cell's pixels depend only on that cell, as with the painters' flat
-  // quads, samples and blended fills (PlasmaCell).
+  using CellRows = std::function<bool(const tCornerPixels& corners, int x, int y, tCellBox& box)>;
+  using CellPaint = std::function<void(tPrintBand& band, const tCornerPixels& corners, int x, int y)>;
+  // Places the corner pixels (PlaceCorners), then paints cells (x, y), x in
+  // 0..columns - 1 and y in 0..rows - 1, in bands of print rows, one worker per band:
+  // rowsOf(corners, x, y, box) is asked once per cell (on all threads), then each band
+  // calls paintCell(band, corners, x, y) for the cells touching its rows, in the
+  // one-thread order; band keeps only its rows. Bands hold about equal numbers of pixels
+  // to paint (with something for every cell). Progress shows Position(x) after column x.
+  // The print is the one-thread print bit for bit as long as each cell's pixels depend
+  // only on that cell, as with the painters' flat quads, samples and blended fills
+  // (PlasmaCell).
   void PaintCellsInBands(ProgressScope& scope, int columns, int rows, const CellRows& rowsOf,
-                         const std::function<void(tPrintBand& band, int x, int y)>& paintCell);
+                         const CellPaint& paintCell);
   // A copy of whole's extent and surface (TakeBits) for one band, without a bitmap.
   tPainter(const tPainter& whole, int);
 

@@ -4,7 +4,6 @@
 #include "platform/Parallel.h"
 #include "platform/Services.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -51,26 +50,17 @@ void tPlasmaPainter::Paint()
 
 void tPlasmaPainter::PaintParallel(ProgressScope& progress)
 {
-  const int W = Anamorph->Picture->Width();
-  const int H = Anamorph->Picture->Height();
-  const tCornerPixels corners = PlaceCorners();
   // The quads between the samples at corner points 0..W - 1 by 0..H - 1.
   PaintCellsInBands(
-    progress, W - 1, H - 1,
-    [&](int x, int y, tCellBox& box) {
+    progress, Anamorph->Picture->Width() - 1, Anamorph->Picture->Height() - 1,
+    [&](const tCornerPixels& corners, int x, int y, tCellBox& box) {
       if (!CellMapped(x, y))
         return false;
-      const TPoint A = corners.Pixel[corners.Index(x, y)], B = corners.Pixel[corners.Index(x + 1, y)];
-      const TPoint D = corners.Pixel[corners.Index(x, y + 1)], C = corners.Pixel[corners.Index(x + 1, y + 1)];
-      box = {std::min({A.x, B.x, C.x, D.x}), std::max({A.x, B.x, C.x, D.x}), std::min({A.y, B.y, C.y, D.y}),
-             std::max({A.y, B.y, C.y, D.y})};
+      box = tCellBox::Around(corners.Cell(x, y));
       return true;
     },
-    [&](tPrintBand& band, int x, int y) {
-      const TPoint A = corners.Pixel[corners.Index(x, y)];
-      const TPoint B = corners.Pixel[corners.Index(x + 1, y)];
-      const TPoint D = corners.Pixel[corners.Index(x, y + 1)];
-      const TPoint C = corners.Pixel[corners.Index(x + 1, y + 1)];
+    [&](tPrintBand& band, const tCornerPixels& corners, int x, int y) {
+      const auto [A, D, C, B] = corners.Cell(x, y);
       band.PlasmaCell(A, Sample(x, y), D, Sample(x, y + 1), C, Sample(x + 1, y + 1), B, Sample(x + 1, y));
     });
 }

@@ -4,7 +4,6 @@
 #include "platform/Parallel.h"
 #include "platform/Services.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -114,44 +113,27 @@ void tRectPainter::Paint()
 
 void tRectPainter::PaintParallel(ProgressScope& progress)
 {
-  const int W = Anamorph->Picture->Width();
-  const int H = Anamorph->Picture->Height();
-  const tCornerPixels corners = PlaceCorners();
-  const auto quad = [&corners](int x, int y, TPoint poly[4]) {
-    const std::size_t a = corners.Index(x, y), d = corners.Index(x, y + 1);
-    const std::size_t c = corners.Index(x + 1, y + 1), b = corners.Index(x + 1, y);
-    poly[0] = corners.Pixel[a];
-    poly[1] = corners.Pixel[d];
-    poly[2] = corners.Pixel[c];
-    poly[3] = corners.Pixel[b];
-    return corners.Near[a] && corners.Near[d] && corners.Near[c] && corners.Near[b];
-  };
   PaintCellsInBands(
-    progress, W, H,
-    [&](int x, int y, tCellBox& box) {
+    progress, Anamorph->Picture->Width(), Anamorph->Picture->Height(),
+    [&](const tCornerPixels& corners, int x, int y, tCellBox& box) {
       if (!CellMapped(x, y))
         return false;
-      TPoint poly[4];
-      if (!quad(x, y, poly)) {  // a far cell is clipped first: it may reach any pixel
+      if (!corners.CellNear(x, y)) {  // a far cell is clipped first: it may reach any pixel
         box = {0, BmpWidth - 1, 0, BmpHeight - 1};
         return true;
       }
       // Fill and outline of a near cell stay within its corners' box.
-      box = {std::min({poly[0].x, poly[1].x, poly[2].x, poly[3].x}),
-             std::max({poly[0].x, poly[1].x, poly[2].x, poly[3].x}),
-             std::min({poly[0].y, poly[1].y, poly[2].y, poly[3].y}),
-             std::max({poly[0].y, poly[1].y, poly[2].y, poly[3].y})};
+      box = tCellBox::Around(corners.Cell(x, y));
       return true;
     },
-    [&](tPrintBand& band, int x, int y) {
+    [&](tPrintBand& band, const tCornerPixels& corners, int x, int y) {
       TCanvas& canvas = band.BandCanvas();
       const QRgb q = Sample(x, y);
       const TColor colour = RGBColor(qRed(q), qGreen(q), qBlue(q));
       canvas.SetBrushColor(colour);
       canvas.SetPenColor(colour);
-      TPoint poly[4];
-      if (quad(x, y, poly))
-        canvas.Polygon(poly, 4);
+      if (corners.CellNear(x, y))
+        canvas.Polygon(corners.Cell(x, y).data(), 4);
       else
         DrawFarCell(canvas, x, y);
     });
