@@ -11,7 +11,6 @@
 #include "platform/Services.h"
 #include "scene/View.h"
 
-#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 

@@ -9,7 +9,6 @@
 #include "support/threads.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include "scene_fixture.h"
 #include "support/progress.h"
 
-#include <QImage>
-
 #include <cmath>
 
 namespace {

@@ -10,7 +10,6 @@
 #include "platform/Errors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 
 #include <cmath>

@@ -8,7 +8,6 @@
 #include "scene_fixture.h"
 #include "support/files.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>

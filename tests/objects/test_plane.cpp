@@ -5,8 +5,6 @@
 #include "platform/Text.h"
 #include "support/body_fixture.h"
 
-#include <memory>
-
 namespace {
 
 using PlaneTest = ObjectsFixture;

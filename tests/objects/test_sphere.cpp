@@ -6,7 +6,6 @@
 #include "support/body_fixture.h"
 
 #include <cmath>
-#include <memory>
 
 namespace {
 

@@ -14,8 +14,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -1,14 +1,10 @@
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
-#include "support/threads.h"
-
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <vector>
 

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
-#include <QSlider>
 
 #include <algorithm>
 

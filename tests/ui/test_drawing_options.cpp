@@ -19,8 +19,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QStatusBar>
-#include <QToolButton>
 #include <algorithm>
 
 namespace {

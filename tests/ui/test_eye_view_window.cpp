@@ -9,10 +9,8 @@
 #include "ui_support.h"
 
 #include <QClipboard>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 
 namespace {
 

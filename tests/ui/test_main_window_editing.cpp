@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,7 +30,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QUrl>
 
 #include <cstring>

@@ -11,11 +11,9 @@
 #include "ui_support.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 
 #include <map>
 

@@ -3,8 +3,8 @@
 #include "ui/QuickSetupDialog.h"
 #include "ui_support.h"
 
-#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 
 namespace {
 

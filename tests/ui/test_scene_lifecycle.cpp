@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStatusBar>
-#include <QUndoStack>
 
 #include <functional>
 

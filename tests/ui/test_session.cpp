@@ -12,7 +12,6 @@
 #include "ui/SetupDialog.h"
 #include "ui_support.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>

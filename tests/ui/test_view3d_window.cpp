@@ -6,8 +6,6 @@
 #include "ui/View3DWindow.h"
 #include "ui_support.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
 

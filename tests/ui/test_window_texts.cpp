@@ -7,6 +7,7 @@
 #include "objects/Ellipsoid.h"
 #include "ui_support.h"
 
+#include <QLabel>
 #include <QStatusBar>
 
 #include <functional>
