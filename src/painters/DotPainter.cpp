@@ -1,19 +1,12 @@
 #include "painters/DotPainter.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "platform/Parallel.h"
 #include "platform/Services.h"
 
-void tDotPainter::Paint()
+void tDotPainter::PaintColumns(ProgressScope& progress)
 {
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
-  ProgressScope progress(W);
-  if (ThreadCount() > 1) {
-    PaintParallel(progress);
-    return;
-  }
-  TakeBits();
   for (int x = 0; x <= W; ++x) {
     for (int y = 0; y <= H; ++y) {
       if (!Anamorph->MapHit[x][y])

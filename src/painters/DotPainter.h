@@ -3,11 +3,11 @@
 
 #include "painters/Painter.h"
 
-class tDotPainter : public tPainter {
+class tDotPainter : public tColumnPainter {
 public:
-  using tPainter::tPainter;
-  void Paint() override;
+  using tColumnPainter::tColumnPainter;
 
 private:
-  void PaintParallel(ProgressScope& progress);
+  void PaintColumns(ProgressScope& progress) override;
+  void PaintParallel(ProgressScope& progress) override;
 };

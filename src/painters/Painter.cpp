@@ -4,6 +4,7 @@
 #include "painters/PrintGrid.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
+#include "platform/Services.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -278,4 +279,15 @@ QString SizeMessage(const tPainter& painter)
 {
   return QStringLiteral("Width  ") + FloatToStr(PrintWidth(painter)) + QStringLiteral(" cm") + QChar(13) +
          QStringLiteral("Height") + FloatToStr(PrintHeight(painter)) + QStringLiteral(" cm");
+}
+
+void tColumnPainter::Paint()
+{
+  ProgressScope progress(Anamorph->Picture->Width());
+  if (ThreadCount() > 1) {
+    PaintParallel(progress);
+    return;
+  }
+  TakeBits();
+  PaintColumns(progress);
 }

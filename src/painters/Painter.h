@@ -151,6 +151,19 @@ private:
   int pictureHeight_ = 0;
 };
 
+// The described painters: one loop over the picture's columns on one thread, or the
+// same cells in bands on all threads when there are several; both give the same bits.
+class tColumnPainter : public tPainter {
+public:
+  using tPainter::tPainter;
+  void Paint() final;
+
+protected:
+  // The described loop, on the surface taken (TakeBits).
+  virtual void PaintColumns(ProgressScope& progress) = 0;
+  virtual void PaintParallel(ProgressScope& progress) = 0;
+};
+
 class ParallelProgress;
 
 // One worker's share of a print painted in bands (tPainter::PaintInBands): rows [Top, Bottom).

@@ -1,22 +1,15 @@
 #include "painters/PlasmaPainter.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "platform/Parallel.h"
 #include "platform/Services.h"
 
 #include <utility>
 #include <vector>
 
-void tPlasmaPainter::Paint()
+void tPlasmaPainter::PaintColumns(ProgressScope& progress)
 {
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
-  ProgressScope progress(W);
-  if (ThreadCount() > 1) {
-    PaintParallel(progress);
-    return;
-  }
-  TakeBits();
   // Each quad needs the corner pixels of two columns; each column is placed once.
   std::vector<TPoint> left(std::size_t(H + 1)), right(std::size_t(H + 1));
   const auto place = [this, H](int x, std::vector<TPoint>& column) {

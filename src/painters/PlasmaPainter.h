@@ -4,11 +4,11 @@
 
 #include "painters/Painter.h"
 
-class tPlasmaPainter : public tPainter {
+class tPlasmaPainter : public tColumnPainter {
 public:
-  using tPainter::tPainter;
-  void Paint() override;
+  using tColumnPainter::tColumnPainter;
 
 private:
-  void PaintParallel(ProgressScope& progress);
+  void PaintColumns(ProgressScope& progress) override;
+  void PaintParallel(ProgressScope& progress) override;
 };

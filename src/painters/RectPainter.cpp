@@ -1,7 +1,6 @@
 #include "painters/RectPainter.h"
 
 #include "anamorphosis/Anamorphosis.h"
-#include "platform/Parallel.h"
 #include "platform/Services.h"
 
 #include <vector>
@@ -59,19 +58,11 @@ void tRectPainter::DrawFarCell(TCanvas& canvas, int x, int y) const
   canvas.Polygon(points);
 }
 
-void tRectPainter::Paint()
+void tRectPainter::PaintColumns(ProgressScope& progress)
 {
   const int W = Anamorph->Picture->Width();
   const int H = Anamorph->Picture->Height();
-  ProgressScope progress(W);
   TCanvas& canvas = Bitmap->Canvas();
-  if (ThreadCount() > 1) {
-    PaintParallel(progress);
-    canvas.SetBrushColor(clWhite);
-    canvas.SetPenColor(clBlack);
-    return;
-  }
-  TakeBits();
   // Each cell needs the corner pixels of two columns; each column is placed once.
   struct Column {
     std::vector<TPoint> pixel;
@@ -137,4 +128,7 @@ void tRectPainter::PaintParallel(ProgressScope& progress)
       else
         DrawFarCell(canvas, x, y);
     });
+  // The print's canvas ends as the one-thread loop leaves it.
+  Bitmap->Canvas().SetBrushColor(clWhite);
+  Bitmap->Canvas().SetPenColor(clBlack);
 }

@@ -4,12 +4,12 @@
 
 #include "painters/Painter.h"
 
-class tRectPainter : public tPainter {
+class tRectPainter : public tColumnPainter {
 public:
-  using tPainter::tPainter;
-  void Paint() override;
+  using tColumnPainter::tColumnPainter;
 
 private:
   void DrawFarCell(TCanvas& canvas, int x, int y) const;
-  void PaintParallel(ProgressScope& progress);
+  void PaintColumns(ProgressScope& progress) override;
+  void PaintParallel(ProgressScope& progress) override;
 };
