@@ -8,8 +8,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string ReadText(const fs::path& file)
 {
   std::ifstream in(file, std::ios::binary);
@@ -17,6 +15,8 @@ std::string ReadText(const fs::path& file)
   text << in.rdbuf();
   return text.str();
 }
+
+namespace {
 
 std::string WithoutExtension(const std::string& path) { return path.substr(0, path.rfind('.')); }
 

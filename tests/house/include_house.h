@@ -18,6 +18,9 @@ struct IncludeHouse {
   std::vector<std::string> Unresolved;
 };
 
+// The file's whole text; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& file);
+
 // Reads the tree under srcDir.
 IncludeHouse ReadIncludeHouse(const std::filesystem::path& srcDir);
 
