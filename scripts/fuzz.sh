@@ -10,7 +10,7 @@ seconds=${1:-60}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATOPTRIC_FUZZ=ON -DCATOPTRIC_PCH=ON \
-  -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+  -DCATOPTRIC_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_scene fuzz_picture
 export QT_QPA_PLATFORM=offscreen
 for harness in scene picture; do

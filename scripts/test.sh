@@ -16,12 +16,14 @@ if command -v ccache >/dev/null; then
 fi
 
 # Precompiled Qt and standard headers: each kind of target parses them once.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATOPTRIC_PCH=ON "${launcher[@]}" >/dev/null
+# Here, as in CI, a warning is an error.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATOPTRIC_PCH=ON -DCATOPTRIC_WERROR=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCATOPTRIC_SANITIZE=ON -DCATOPTRIC_PCH=ON \
-  "${launcher[@]}" >/dev/null
+  -DCATOPTRIC_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 # LeakSanitizer's own tracer crashes at exit (signal 11 in its StopTheWorld) after Qt's image-format
 # plugins have run in that process, though the test passes; that one test runs without leak detection.

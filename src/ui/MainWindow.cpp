@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -428,7 +429,16 @@ void TDuzEdo::closeEvent(QCloseEvent* event)
   quir();
   ResetHistory();
   event->accept();
-  QCoreApplication::exit(0);
+  EndMessageLoop();
+}
+
+// Only a running loop is told to end. Told without one (the windows driven directly,
+// as the tests do), Qt keeps the request for the next loop to start: a modal
+// dialog's, which would then close the moment it opens.
+void TDuzEdo::EndMessageLoop()
+{
+  if (QThread::currentThread()->loopLevel() > 0)
+    QCoreApplication::exit(0);
 }
 
 void TDuzEdo::Undo1Click()

@@ -123,6 +123,7 @@ private:
   void test();  // the create event: makes the scene on the picture area
   void quir();  // the closing event: frees the scene
   void FreeScene();
+  void EndMessageLoop();
   void CreateMenus();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TDuzEdo::*handler)(),
                    const QString& step = QString());

@@ -16,7 +16,6 @@
 #include "ui/ViewNavigation.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -143,7 +142,7 @@ void TDuzEdo::Ende1Click()
     return;
   FreeScene();
   ResetHistory();
-  QCoreApplication::exit(0);
+  EndMessageLoop();
 }
 
 QStringList TDuzEdo::RecentScenes() { return Settings().value(kRecentKey).toStringList(); }

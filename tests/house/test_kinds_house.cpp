@@ -28,9 +28,14 @@ std::string KindNames(const fs::path& src)
   std::ifstream in(src / "scene" / "RayObject.h");
   std::string line, names;
   std::smatch m;
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) about a string
+  // built from a literal and a temporary.
   while (std::getline(in, line))
-    if (std::regex_search(line, m, numbered))
-      names += (names.empty() ? "" : "|") + m[1].str();
+    if (std::regex_search(line, m, numbered)) {
+      if (!names.empty())
+        names += '|';
+      names += m[1].str();
+    }
   return names;
 }
 

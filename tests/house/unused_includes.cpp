@@ -51,7 +51,10 @@ std::size_t RawStringEnd(const std::string& text, std::size_t quote)
   const std::size_t open = text.find('(', quote);
   if (open == std::string::npos)
     return text.size();
-  const std::string close = ")" + text.substr(quote + 1, open - quote - 1) + "\"";
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) about a literal + a temporary.
+  std::string close = ")";
+  close.append(text, quote + 1, open - quote - 1);
+  close += '"';
   const std::size_t end = text.find(close, open);
   return end == std::string::npos ? text.size() : end + close.size();
 }

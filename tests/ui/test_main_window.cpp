@@ -10,9 +10,14 @@
 #include "ui/PropertiesForm.h"
 #include "ui_support.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
 
 TEST_F(UiTest, StartsWithItsWindowsInOrder)
 {
@@ -251,4 +256,36 @@ TEST_F(UiTest, EndFreesTheSceneAndLaterEventsAreHarmless)
   Trigger("Kugel1");
   Trigger("ZoomIn1");
   EXPECT_TRUE(messages.Errors.isEmpty());
+}
+
+// End and closing the window end the message loop they run in; run without one, they
+// leave nothing behind that would end the next loop, a modal dialog's, at once.
+TEST_F(UiTest, EndingStopsTheRunningLoopAndNoLaterOne)
+{
+  const struct {
+    const char* name;
+    std::function<void(TDuzEdo&)> end;
+  } ways[] = {
+    {"End", [](TDuzEdo& main) { main.Item("Ende1")->trigger(); }},
+    {"closing the window", [](TDuzEdo& main) { main.close(); }},
+  };
+  const auto restart = [&] {
+    program.reset();
+    program = std::make_unique<TProgram>(ServiceReplacements{&messages, &dialogs, nullptr, &dialogs});
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    {
+      QObject guard;  // only against a hang: the loop ends long before
+      QTimer::singleShot(0, &guard, [&] { way.end(Main()); });
+      QTimer::singleShot(60000, &guard, [] { QCoreApplication::exit(1); });
+      EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+    restart();
+    way.end(Main());
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, &QDialog::accept);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    restart();
+  }
 }
