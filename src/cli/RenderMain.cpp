@@ -3,8 +3,6 @@
 
 #include "app/EyeView.h"
 #include "app/FitToPage.h"
-#include "app/PageLayout.h"
-#include "app/PrintChecks.h"
 #include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
@@ -14,6 +12,8 @@
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Services.h"
+#include "sheet/PageLayout.h"
+#include "sheet/PrintChecks.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,5 @@
 #include "cli/RenderOptions.h"
 
-#include "app/PrintChecks.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "platform/Errors.h"
@@ -8,6 +7,7 @@
 #include "platform/Parallel.h"
 #include "platform/SafeSave.h"
 #include "platform/Version.h"
+#include "sheet/PrintChecks.h"
 
 #include <QCommandLineParser>
 
