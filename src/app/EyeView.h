@@ -9,9 +9,6 @@
 
 #include <limits>
 
-// Where the print lies on the paper, and how its pixels are read back.
-using PrintPlacement = tPrintGrid;
-
 // The colour of picture pixels that show no print: missed mirror or paper, or off the print.
 constexpr TColor EyeViewNoPrint = RGBColor(255, 0, 255);
 // Two colours agree when no channel differs by more than this.

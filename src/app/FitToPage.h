@@ -3,7 +3,7 @@
 // print, the mirror's footprint and the marks fit on one page at true size.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 #include <QSizeF>
 #include <QString>

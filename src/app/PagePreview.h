@@ -2,7 +2,7 @@
 // The page as it will print, made in milliseconds from a reduced grid, so that the
 // main window can show after every change whether the print fits the paper.
 
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 #include <QImage>
 #include <QString>

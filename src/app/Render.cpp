@@ -1,9 +1,9 @@
 #include "app/Render.h"
 
-#include "app/PrintChecks.h"
 #include "painters/FinePainter.h"
 #include "painters/PainterTable.h"
 #include "platform/Services.h"
+#include "sheet/PrintChecks.h"
 
 #include <cstdio>
 

@@ -5,12 +5,12 @@
 // the front end, then the painting. Both give the same bitmap and the same refusals.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/PageLayout.h"
-#include "app/PrintSheet.h"
 #include "painters/Painter.h"
 #include "painters/PrintGrid.h"
 #include "painters/PrintSize.h"
 #include "platform/Errors.h"
+#include "sheet/PageLayout.h"
+#include "sheet/PrintSheet.h"
 
 #include <QString>
 

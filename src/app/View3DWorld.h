@@ -3,8 +3,8 @@
 // each tracing thread's own copies of the bodies. Plain data: the scene (View3D)
 // fills it, the tracer (View3DTracer) reads it.
 
-#include "app/EyeView.h"
 #include "geometry/VecMath.h"
+#include "painters/PrintGrid.h"
 #include "platform/Bitmap.h"
 
 #include <QImage>

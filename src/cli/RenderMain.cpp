@@ -3,8 +3,6 @@
 
 #include "app/EyeView.h"
 #include "app/FitToPage.h"
-#include "app/PageLayout.h"
-#include "app/PrintChecks.h"
 #include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
@@ -14,6 +12,8 @@
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Services.h"
+#include "sheet/PageLayout.h"
+#include "sheet/PrintChecks.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -151,6 +151,19 @@ std::unique_ptr<tPainter> PaintOrRefuse(const RenderOptions& options, tAnamorph&
   }
 }
 
+// "Print: 18.40 x 18.49 cm, 2173 x 2184 pixels at 300 DPI": the bitmap as it prints.
+QString PrintLine(const tPainter& painter)
+{
+  const TBitmap& print = *painter.Bitmap;
+  const double pxPerCm = double(Ext(painter.ResU));
+  return QStringLiteral("Print: %1 x %2 cm, %3 x %4 pixels at %5 DPI")
+    .arg(print.Width() / pxPerCm, 0, 'f', 2)
+    .arg(print.Height() / pxPerCm, 0, 'f', 2)
+    .arg(print.Width())
+    .arg(print.Height())
+    .arg(QString::number(pxPerCm * 2.54, 'g', 6));
+}
+
 // Calculates and paints the scene's anamorphosis and writes every file asked for.
 int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgress& progress)
 {
@@ -168,7 +181,7 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
   const std::unique_ptr<tPainter> painter = PaintOrRefuse(options, anamorph);
   if (!painter)
     return kExitBadInput;
-  if (painter->Bitmap->Empty() && (options.Output || options.Pdf))
+  if (painter->Bitmap->Empty() && (options.Output || options.Pdf || options.EyeView))
     return Fail(kExitFailure, QStringLiteral("no corner point of the picture reaches the paper: the print is empty"));
   if (options.Pdf || options.Marks)
     WriteSheet(options, *painter, anamorph);
@@ -176,7 +189,7 @@ int RenderAnamorphosis(const RenderOptions& options, tView& view, TerminalProgre
     painter->Bitmap->SaveToFile(*options.Output);
   QString size = SizeMessage(*painter);
   size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  std::printf("%s\n", qPrintable(size));
+  std::printf("%s\n%s\n", qPrintable(size), qPrintable(PrintLine(*painter)));
   if (options.EyeView) {
     progress.SetWhat("Eye view   ");
     const EyeViewResult eye = SimulateEyeView(anamorph, *painter->Bitmap, PrintPlacement::Of(*painter));
@@ -250,7 +263,7 @@ int Render(const RenderOptions& options)
   const tAnamorph* anamorph = AnamorphOf(view);
   if (!anamorph)
     return Fail(kExitBadInput, QStringLiteral("%1: the scene has no anamorphosis to render").arg(options.Scene));
-  if (options.Quick && !options.Output && !options.Pdf && !options.View3D)
+  if (options.Quick && !options.Output && !options.Pdf && !options.View3D && !options.EyeView)
     return 0;
   if (auto stop = DesignPicture(options, *AnamorphOf(view)))
     return *stop;

@@ -1,6 +1,5 @@
 #include "cli/RenderOptions.h"
 
-#include "app/PrintChecks.h"
 #include "painters/Painter.h"
 #include "painters/PainterTable.h"
 #include "platform/Errors.h"
@@ -8,6 +7,7 @@
 #include "platform/Parallel.h"
 #include "platform/SafeSave.h"
 #include "platform/Version.h"
+#include "sheet/PrintChecks.h"
 
 #include <QCommandLineParser>
 
@@ -51,9 +51,9 @@ struct Options {
                             QStringLiteral("FILE")};
   QCommandLineOption painter{QStringLiteral("painter"),
                              PainterNameList() + QStringLiteral(" (default ") +
-                               QString::fromLatin1(Painters()[0].Name) +
-                               QStringLiteral("; fine makes the best print)."),
-                             QStringLiteral("NAME"), QString::fromLatin1(Painters()[0].Name)};
+                               QString::fromLatin1(BestPainter().Name) +
+                               QStringLiteral(", which makes the best print)."),
+                             QStringLiteral("NAME"), QString::fromLatin1(BestPainter().Name)};
   QCommandLineOption pixels{QStringLiteral("picture-pixels"),
                             QStringLiteral("How the fine painter reads the picture: sharp (each picture pixel a flat "
                                            "square, the default) or smooth (bilinear where the print magnifies it, "
@@ -469,10 +469,9 @@ std::optional<int> ParseRenderOptions(const QStringList& arguments, RenderOption
   options.ManyPages = parser.isSet(o.manyPages);
   if (options.ManyPages && !options.Pdf)
     return Fail(kExitBadInput, QStringLiteral("--many-pages belongs to --pdf SHEET.pdf (see --help)"));
-  if (!options.Output && !options.Pdf && !options.View3D && !options.SaveScene)
-    return Fail(kExitBadInput,
-                QStringLiteral(
-                  "give the print's file name with -o FILE, --pdf SHEET.pdf or --view3d VIEW.png (see --help)"));
+  if (!options.Output && !options.Pdf && !options.View3D && !options.EyeView && !options.SaveScene)
+    return Fail(kExitBadInput, QStringLiteral("give the print's file name with -o FILE, --pdf SHEET.pdf, --eye-view "
+                                              "VIEW.png or --view3d VIEW.png (see --help)"));
   if (options.Marks && !options.Output)
     return Fail(kExitBadInput,
                 QStringLiteral("--marks draws into the bitmap print: give it with -o FILE (see --help)"));

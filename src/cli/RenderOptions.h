@@ -2,10 +2,10 @@
 // catoptric-render's command line: what it asks for, read and checked before any
 // scene is opened.
 
-#include "app/PageLayout.h"
 #include "app/QuickSetup.h"
 #include "geometry/VecMath.h"
 #include "painters/PrintGrid.h"
+#include "sheet/PageLayout.h"
 
 #include <QList>
 #include <QPair>

@@ -34,6 +34,8 @@ const std::array<PainterKind, 4> kPainters = {{
 
 std::span<const PainterKind> Painters() { return kPainters; }
 
+const PainterKind& BestPainter() { return kPainters[3]; }
+
 std::unique_ptr<tPainter> MakePainter(int itemIndex, tAnamorph* Anamorph, Scalar Resolution)
 {
   for (const PainterKind& kind : kPainters)

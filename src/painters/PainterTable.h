@@ -18,8 +18,10 @@ struct PainterKind {
   bool (*Made)(const tPainter& painter);  // true for a painter this row makes
 };
 
-// Every painter, in item index order; the first is the default.
+// Every painter, in item index order.
 std::span<const PainterKind> Painters();
+// The painter made for printing: the first choice of both front ends.
+const PainterKind& BestPainter();
 
 // The painter for the drawing options' item index; any index the list does not
 // have gives the first (plasma). Resolution is in pixels per paper unit.

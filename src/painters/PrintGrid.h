@@ -41,6 +41,9 @@ struct tPrintGrid {
   static constexpr Ext HalfPixel = 0.5L;
 };
 
+// Where the print lies on the paper, and how its pixels are read back.
+using PrintPlacement = tPrintGrid;
+
 // Reads a print (or any bitmap laid out on a tPrintGrid) at print positions.
 class tPrintReader {
 public:

@@ -139,24 +139,86 @@ void DrawSegment(const Surface& s, long long x1, long long y1, long long x2, lon
 
 // The pixel data must start after the file and info headers and before the file's
 // end; the reader would otherwise take headers or nothing as pixels.
+// Little-endian integers of a file's header bytes; 0 past their end.
+quint32 Le(const QByteArray& d, qsizetype at, int bytes)
+{
+  quint32 v = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    v = v << 8 | (at + i < d.size() ? quint8(d[at + i]) : 0u);
+  return v;
+}
+
+// Whether run-length encoded pixel data (RLE8 or RLE4) reach their end-of-bitmap
+// code before the data end.
+bool RleComplete(const QByteArray& d, qsizetype at, bool fourBits)
+{
+  while (at + 1 < d.size()) {
+    const quint8 count = quint8(d[at]), code = quint8(d[at + 1]);
+    at += 2;
+    if (count > 0)
+      continue;  // a run of count pixels
+    if (code == 1)
+      return true;  // end of bitmap
+    if (code == 0)
+      continue;  // end of line
+    if (code == 2) {
+      at += 2;  // a jump by two bytes' worth
+      continue;
+    }
+    // code literal pixels, padded to an even number of bytes
+    const qsizetype bytes = fourBits ? (code + 1) / 2 : code;
+    at += bytes + (bytes & 1);
+  }
+  return false;
+}
+
+constexpr int kFileHeaderBytes = 14;
+constexpr quint32 kCoreHeaderBytes = 12;  // the old OS/2 header: 16-bit sizes
+enum : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+// Refuses pixel data that end before the picture does; Qt's reader fills the rest.
+void CheckBitmapData(QFile& file, const QString& fileName, quint64 offset)
+{
+  const QByteArray head = file.peek(kFileHeaderBytes + 40);
+  const quint32 info = Le(head, kFileHeaderBytes, 4);
+  const bool core = info == kCoreHeaderBytes;
+  const quint64 width = core ? Le(head, 18, 2) : quint64(qAbs(qint64(qint32(Le(head, 18, 4)))));
+  const quint64 height = core ? Le(head, 20, 2) : quint64(qAbs(qint64(qint32(Le(head, 22, 4)))));
+  const quint32 bits = core ? Le(head, 24, 2) : Le(head, 28, 2);
+  const quint32 compression = core ? kRgb : Le(head, 30, 4);
+  const QString truncated =
+    QStringLiteral("Cannot read the bitmap \"%1\": its pixel data end too early (the file is truncated or damaged)")
+      .arg(fileName);
+  if (compression == kRle8 || compression == kRle4) {
+    file.seek(0);
+    const QByteArray all = file.readAll();
+    file.seek(0);
+    if (!RleComplete(all, qsizetype(offset), compression == kRle4))
+      throw EFileError(truncated);
+    return;
+  }
+  if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+    return;  // left to the reader, which refuses what it does not know
+  const quint64 rowBytes = (width * bits + 31) / 32 * 4;
+  if (bits > 0 && width <= quint64(INT_MAX) && height <= quint64(INT_MAX) &&
+      offset + rowBytes * height > quint64(file.size()))
+    throw EFileError(truncated);
+}
+
 void CheckBitmapHeader(QFile& file, const QString& fileName)
 {
-  constexpr int kFileHeaderBytes = 14;
   const QByteArray head = file.peek(kFileHeaderBytes + 4);
-  const auto le32 = [&](int at) {
-    return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16 |
-           quint32(quint8(head[at + 3])) << 24;
-  };
   if (head.size() < kFileHeaderBytes + 4)
     throw EFileError(QStringLiteral("Cannot read the bitmap \"%1\": the file ends within its headers").arg(fileName));
-  const quint64 offset = le32(10);
-  const quint64 headers = kFileHeaderBytes + quint64(le32(kFileHeaderBytes));
+  const quint64 offset = Le(head, 10, 4);
+  const quint64 headers = kFileHeaderBytes + quint64(Le(head, kFileHeaderBytes, 4));
   if (offset < headers || offset >= quint64(file.size()))
     throw EFileError(
       QStringLiteral("Cannot read the bitmap \"%1\": its pixel data offset %2 lies %3")
         .arg(fileName)
         .arg(offset)
         .arg(offset < headers ? QStringLiteral("within its headers") : QStringLiteral("past the end of the file")));
+  CheckBitmapData(file, fileName, offset);
 }
 
 }  // namespace

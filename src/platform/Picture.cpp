@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/PictureExif.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -195,6 +196,8 @@ void LoadPicture(const QString& fileName, TBitmap& Picture)
   QFile file(fileName);
   if (!file.exists())
     throw EFileError(QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(fileName));
+  // A device or a pipe would be read forever, or opened never.
+  CheckReadableFile(fileName, MaxPictureFileBytes, QStringLiteral("picture"));
   if (!file.open(QIODevice::ReadOnly))
     throw EFileError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
   if (file.peek(2) == QByteArrayLiteral("BM")) {

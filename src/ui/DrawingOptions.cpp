@@ -70,7 +70,7 @@ constexpr int kClientHeight = 94;
 const QStringList kPicturePixels = {QStringLiteral("Sharp"), QStringLiteral("Smooth")};
 
 // Before the first print: the painter made for printing, at a printer's resolution.
-const QString kFirstPainter = QStringLiteral("Fine");
+const QString kFirstPainter = QLatin1String(BestPainter().Caption);
 const QString kFirstDpi = QStringLiteral("300");
 
 // Where the last print's choices are kept between runs.

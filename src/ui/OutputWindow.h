@@ -5,10 +5,10 @@
 // also keeps the anamorphosis the print was made from (dropped when it leaves
 // the scene) and where the print lies on the paper.
 
-#include "app/EyeView.h"
-#include "app/PageLayout.h"
+#include "painters/PrintGrid.h"
 #include "platform/Bitmap.h"
 #include "scene/View.h"
+#include "sheet/PageLayout.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The page set-up dialog "Page set-up": paper, orientation, margins, tile or
 // scale, and which marks go on the sheet. The choices are remembered between runs.
 
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The printer's side of the pages: the same layout and painting as the PDF,
 // on a QPrinter (the system's printers, the print preview, or a PDF file).
 
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 class QPrinter;
 

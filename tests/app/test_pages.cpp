@@ -1,10 +1,10 @@
-#include "app/PageLayout.h"
 #include "app/QuickSetup.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "painters/PainterTable.h"
 #include "pdf_support.h"
 #include "scene_fixture.h"
+#include "sheet/PageLayout.h"
 #include "support/paths.h"
 
 #include "platform/Errors.h"

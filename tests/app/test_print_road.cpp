@@ -1,10 +1,10 @@
 // The one road to a print: what it refuses, what it asks and in which order, and
 // that the pages it plans before painting are the painted sheet's pages.
 
-#include "app/PrintChecks.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "scene_fixture.h"
+#include "sheet/PrintChecks.h"
 #include "support/paths.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // The sheet's marks measured on the written PDF: the footprint of every mirror kind,
 // the tiles' overlap, labels kept off the print, and paper wrapped round a cylinder.
 
-#include "app/PageLayout.h"
 #include "app/Render.h"
 #include "app/SceneFile.h"
 #include "pdf_support.h"
 #include "scene_fixture.h"
+#include "sheet/PageLayout.h"
 #include "support/paths.h"
 
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 #include "painters/PainterTable.h"
 #include "support/cli.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 
@@ -31,30 +32,58 @@ protected:
   }
 };
 
-// The command line paints exactly what the desktop's road to the print paints.
+// The command line paints exactly what the desktop's road to the print paints; without
+// --painter it paints with the desktop's first choice, the fine painter. After the size
+// lines it says the print's size readably.
 TEST_F(RenderCli, PrintEqualsTheDesktopPrintForEveryPainter)
 {
   const QString scene = SceneFile();
   auto& a = static_cast<tAnamorph&>(*view->Anamorph);
   a.Calculate();
-  for (int painter = 0; painter < 3; ++painter) {
-    const QString out = Path(QStringLiteral("print%1.bmp").arg(painter));
-    const CliRun r =
-      Render({scene, QStringLiteral("-o"), out, QStringLiteral("--painter"),
-              QString::fromLatin1(Painters()[painter].Name), QStringLiteral("--dpi"), QStringLiteral("150")});
+  const struct {
+    const char* name;  // --painter's value; null: not given
+    int painter;
+  } cases[] = {{"plasma", 0}, {"rect", 1}, {"point", 2}, {"fine", 3}, {nullptr, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "no --painter");
+    const QString out = Path(QStringLiteral("print%1.bmp").arg(c.painter));
+    QStringList args{scene, QStringLiteral("-o"), out, QStringLiteral("--dpi"), QStringLiteral("150")};
+    if (c.name)
+      args << QStringLiteral("--painter") << QLatin1String(c.name);
+    const CliRun r = Render(args);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const std::unique_ptr<tPainter> expected = PaintPrint(a, painter, 150);
+    const std::unique_ptr<tPainter> expected = PaintPrint(a, c.painter, 150);
     TBitmap got;
     got.LoadFromFile(out);
     ASSERT_EQ(got.Width(), expected->Bitmap->Width());
     ASSERT_EQ(got.Height(), expected->Bitmap->Height());
-    EXPECT_TRUE(got.Image() == expected->Bitmap->Image()) << Painters()[painter].Name;
+    EXPECT_TRUE(got.Image() == expected->Bitmap->Image());
     EXPECT_NEAR(got.PixelsPerCm(), 150 * 0.3937007874, 0.01) << "true size when printed";
     QString size = SizeMessage(*expected);
     size.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    EXPECT_EQ(r.out.trimmed(), size.trimmed());
+    const int w = got.Width(), h = got.Height();
+    const QString print = QStringLiteral("Print: %1 x %2 cm, %3 x %4 pixels at 150 DPI")
+                            .arg(w / (150 / 2.54), 0, 'f', 2)
+                            .arg(h / (150 / 2.54), 0, 'f', 2)
+                            .arg(w)
+                            .arg(h);
+    EXPECT_EQ(r.out, size + QLatin1Char('\n') + print + QLatin1Char('\n'));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Width"))) << r.out.toStdString();
   }
+}
+
+// The eye view alone is a reason to paint: the print is made for it, and not written.
+TEST_F(RenderCli, EyeViewAloneIsEnough)
+{
+  const QString scene = SceneFile();
+  const QString eye = Path(QStringLiteral("eye.png"));
+  const CliRun r = Render({scene, QStringLiteral("--eye-view"), eye, QStringLiteral("--dpi"), QStringLiteral("100")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(QImage(eye).isNull());
+  EXPECT_TRUE(r.out.contains(QLatin1String("Print: "))) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QLatin1String("PSNR"))) << r.out.toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("eye.png"), QStringLiteral("pic.bmp"), QStringLiteral("scene.json")}));
 }
 
 TEST_F(RenderCli, WritesPngAndTheMappingExactly)

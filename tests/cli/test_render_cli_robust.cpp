@@ -136,6 +136,54 @@ TEST_F(RenderCliRobust, TwoOutputsNamingOneFileAreRefused)
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("q.json"))));
 }
 
+// A picture that is a device or a pipe, given or named by a scene, is refused at once
+// (read, it would never end); a bitmap cut short is refused as a cut PNG or JPEG is.
+TEST_F(RenderCliRobust, PicturesThatAreNoFilesOrCutShortAreBadInput)
+{
+  const QString scene = SceneFile();
+  const QString picture = Path(QStringLiteral("pic.bmp"));
+  const QByteArray whole = ReadFile(picture);
+  const QString fifo = Path(QStringLiteral("fifo.bmp"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString out = Path(QStringLiteral("print.png"));
+  const auto quick = [&](const QString& file) {
+    return QStringList{QStringLiteral("--quick"),   QStringLiteral("cylinder"),
+                       QStringLiteral("--radius"),  QStringLiteral("3"),
+                       QStringLiteral("--picture"), file,
+                       QStringLiteral("-o"),        out};
+  };
+  const struct {
+    const char* name;
+    QStringList args;
+    QByteArray picture;  // pic.bmp's bytes for the run; empty: a pipe in its place
+    const char* message;
+  } cases[] = {
+    {"a device given", quick(QStringLiteral("/dev/zero")), whole, "not a regular file"},
+    {"a pipe given", quick(fifo), whole, "not a regular file"},
+    {"a pipe in the scene", {scene, QStringLiteral("-o"), out}, QByteArray(), "not a regular file"},
+    {"a bitmap cut short, given", quick(picture), whole.left(whole.size() * 2 / 3), "end too early"},
+    {"a bitmap cut short, in the scene",
+     {scene, QStringLiteral("-o"), out},
+     whole.left(whole.size() - 3),
+     "end too early"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(picture);
+    if (c.picture.isEmpty()) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    } else {
+      QFile f(picture);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.picture);
+    }
+    const CliRun r = RunRender(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
 TEST_F(RenderCliRobust, OnePixelPicturePrints)
 {
   const QString scene = SceneFile(1, 1);

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <ostream>
@@ -133,6 +134,22 @@ TEST(IncludeHouse, TheSourceTreeHasNoCircleAndNoIncludePointingUp)
     ADD_FAILURE() << "points up: " << up;
   for (const std::string& include : house.Unresolved)
     ADD_FAILURE() << "names no file under src/: " << include;
+}
+
+// The printed sheet is its own layer: above the painters whose print it lays out,
+// below the use cases that write it.
+TEST(IncludeHouse, TheSheetLiesBetweenThePaintersAndTheUseCases)
+{
+  const IncludeHouse house = ReadIncludeHouse(fs::path(catoptric::test::SourceDir()) / "src");
+  const auto at = [&](const std::string& layer) {
+    return std::find(house.Layers.begin(), house.Layers.end(), layer) - house.Layers.begin();
+  };
+  ASSERT_NE(std::find(house.Layers.begin(), house.Layers.end(), "sheet"), house.Layers.end())
+    << "sheet is one of the layers";
+  EXPECT_LT(at("painters"), at("sheet"));
+  EXPECT_LT(at("sheet"), at("app"));
+  for (const char* unit : {"sheet/PrintSheet", "sheet/PageLayout", "sheet/PrintChecks"})
+    EXPECT_TRUE(house.Uses.contains(unit)) << unit << " lives in sheet/";
 }
 
 }  // namespace

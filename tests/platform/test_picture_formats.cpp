@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,23 @@ protected:
     EXPECT_LE(std::abs(qRed(got) - qRed(want)), tolerance) << what;
     EXPECT_LE(std::abs(qGreen(got) - qGreen(want)), tolerance) << what;
     EXPECT_LE(std::abs(qBlue(got) - qBlue(want)), tolerance) << what;
+  }
+
+  // A 4 x 2 bitmap in run-length encoded 8-bit pixels: a red row over a blue one.
+  static QByteArray Rle8Bitmap()
+  {
+    const QByteArray palette("\x00\x00\xff\x00\xff\x00\x00\x00", 8);        // red, blue (B, G, R, 0)
+    const QByteArray data("\x04\x01\x00\x00\x04\x00\x00\x00\x00\x01", 10);  // bottom row first
+    const auto le = [](quint32 v, int bytes) {
+      QByteArray b;
+      for (int i = 0; i < bytes; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+      return b;
+    };
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    return "BM" + le(offset + quint32(data.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) + le(4, 4) + le(2, 4) +
+           le(1, 2) + le(8, 2) + le(1, 4) /* RLE8 */ + le(quint32(data.size()), 4) + le(2835, 4) + le(2835, 4) +
+           le(2, 4) + le(0, 4) + palette + data;
   }
 
   QTemporaryDir dir;
@@ -255,12 +273,19 @@ TEST_F(PictureFiles, DamagedFilesAreRefusedByName)
   for (qsizetype i = 60; i < corrupt.size() - 20; ++i)
     corrupt[i] = char(corrupt[i] ^ 0x5a);
   const QByteArray jpeg = Encoded(Halves(64, 64), "jpeg");
+  const QByteArray bmp = Encoded(Halves(64, 64), "bmp");
+  const QByteArray bmp8 = Encoded(Halves(64, 64).convertToFormat(QImage::Format_Indexed8), "bmp");
+  const QByteArray rle = Rle8Bitmap();
   const struct {
     const char* file;
     QByteArray bytes;
   } cases[] = {
     {"corrupt.png", corrupt},
     {"truncated.png", png.left(png.size() / 2)},
+    {"truncated.bmp", bmp.left(bmp.size() / 2)},
+    {"one-byte-short.bmp", bmp.left(bmp.size() - 1)},
+    {"truncated-8bit.bmp", bmp8.left(bmp8.size() - 64)},
+    {"truncated-rle.bmp", rle.left(rle.size() - 2)},
     {"truncated.jpg", jpeg.left(jpeg.size() * 2 / 3)},
     {"header-only.jpg", jpeg.left(20)},
     {"words.png", "just some words"},
@@ -306,6 +331,48 @@ TEST_F(PictureFiles, DamagedFilesAreRefusedByName)
   // The missing file is named as well.
   TBitmap picture;
   EXPECT_THROW(LoadPicture(Path("missing.png"), picture), EFileError);
+}
+
+// Whole bitmap files load, the run-length encoded ones too: the check for truncated
+// pixel data refuses only what ends early.
+TEST_F(PictureFiles, CompleteBitmapsOfEveryDepthLoad)
+{
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    QRgb topLeft;
+  } cases[] = {
+    {"rgb.bmp", Encoded(Halves(63, 5), "bmp"), qRgb(230, 20, 20)},
+    {"indexed.bmp", Encoded(Halves(63, 5).convertToFormat(QImage::Format_Indexed8), "bmp"), qRgb(230, 20, 20)},
+    {"mono.bmp", Encoded(Halves(63, 5).convertToFormat(QImage::Format_Mono), "bmp"), qRgb(0, 0, 0)},
+    {"rle.bmp", Rle8Bitmap(), qRgb(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(Path(c.file), c.bytes);
+    TBitmap picture;
+    LoadPicture(Path(c.file), picture);
+    EXPECT_EQ(picture.Image().pixel(0, 0) | 0xff000000u, c.topLeft | 0xff000000u);
+  }
+}
+
+// A device, a pipe or a folder as the picture is refused at once, naming it: read, a
+// device never ends and a pipe without a writer never opens.
+TEST_F(PictureFiles, NoRegularFileIsRefusedAtOnce)
+{
+  const QString fifo = Path("fifo.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
+    SCOPED_TRACE(name.toStdString());
+    TBitmap picture;
+    try {
+      LoadPicture(name, picture);
+      ADD_FAILURE() << "loaded";
+    } catch (const EFileError& e) {
+      EXPECT_TRUE(e.Message.contains(name) && e.Message.contains(QLatin1String("not a regular file")))
+        << e.Message.toStdString();
+    }
+  }
 }
 
 TEST(PictureScaling, AreaAveragesExactly)

@@ -1,4 +1,4 @@
-#include "app/PrintSheet.h"
+#include "sheet/PrintSheet.h"
 
 #include "anamorphosis/Anamorphosis.h"
 #include "objects/Camera.h"

@@ -4,8 +4,8 @@
 // "content" millimetres: x right and y down from the print's top-left corner,
 // the frame the print itself is drawn in at true size.
 
-#include "app/EyeView.h"
 #include "objects/Shape.h"
+#include "painters/PrintGrid.h"
 
 #include <QImage>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/PrintChecks.h"
+#include "sheet/PrintChecks.h"
 
 #include "painters/Painter.h"
 #include "painters/PrintSize.h"

@@ -1,4 +1,4 @@
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"

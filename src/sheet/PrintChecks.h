@@ -4,7 +4,7 @@
 // leave no room or tile a print over very many pages.
 
 #include "anamorphosis/Anamorphosis.h"
-#include "app/PageLayout.h"
+#include "sheet/PageLayout.h"
 
 #include <QPair>
 #include <QString>

@@ -3,7 +3,7 @@
 // size (tiled over several pages when it does not fit) or scaled to fit, with
 // the sheet's marks. One layout serves the PDF, the printer and the marked bitmap.
 
-#include "app/PrintSheet.h"
+#include "sheet/PrintSheet.h"
 
 #include <QRectF>
 #include <QSizeF>
